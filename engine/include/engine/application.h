@@ -1,0 +1,36 @@
+#pragma once
+// The game's application object: the engine calls its start-up once and its background and
+// foreground handlers when the platform changes state.
+#include <memory>
+
+#include "engine/backend.h"
+
+namespace engine {
+
+struct SurfaceAttributes {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8, multisampling = 0;
+};
+
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The running application, or null.
+    static Application* getInstance();
+
+    virtual SurfaceAttributes surfaceAttributes() const { return {}; }
+    // Start-up. False ends the program.
+    virtual bool onLaunched() = 0;
+    virtual void onEnterBackground() = 0;
+    virtual void onEnterForeground() = 0;
+    virtual void setAnimationInterval(double seconds);
+};
+
+// Makes the director on `backend`, calls onLaunched, then runs the frame loop until the director ends.
+// Returns the process exit code.
+int runApplication(Application& app, std::unique_ptr<Backend> backend);
+
+}  // namespace engine

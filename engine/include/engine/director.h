@@ -1,0 +1,112 @@
+#pragma once
+// The director owns the engine's services, the running scene and the frame loop.
+//
+// One frame: input from the backend; a pending scene change; per-frame updates; actions; the draw list
+// handed to the backend; the autorelease pool drained. Scene changes asked for during a frame happen
+// at the start of the next one, so the code that asked finishes on the old scene.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/backend.h"
+#include "engine/events.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+class ActionManager;
+class Audio;
+class FileUtils;
+class KeyValueStore;
+class SpriteFrameCache;
+class TextureCache;
+class Application;
+
+enum class FitPolicy { ShowAll };
+
+class Director {
+public:
+    // Makes the director and installs it as the current one (there is one at a time).
+    explicit Director(std::unique_ptr<Backend> backend);
+    ~Director();
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+
+    // The current director. Precondition: one exists.
+    static Director* getInstance();
+    static bool exists();
+
+    // --- view ---------------------------------------------------------------------------------
+    [[nodiscard]] bool hasView() const;
+    bool createView(const WindowSpec& spec);
+    void setDesignResolution(float width, float height, FitPolicy policy = FitPolicy::ShowAll);
+    [[nodiscard]] Size getDesignSize() const { return designSize_; }
+    // The part of the design area that is shown; with show-all, the whole design size.
+    [[nodiscard]] Size getVisibleSize() const { return designSize_; }
+    [[nodiscard]] Vec2 getVisibleOrigin() const { return {}; }
+    [[nodiscard]] Viewport viewport() const;
+    void setDisplayStats(bool shown) { displayStats_ = shown; }
+
+    // --- scenes -------------------------------------------------------------------------------
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    // Fades the old scene out and the new one in over `seconds` in all (0 behaves as a direct replace,
+    // with the same hook order).
+    void replaceSceneWithFade(Scene* scene, float seconds, Color3 color = {0, 0, 0});
+    [[nodiscard]] Scene* getRunningScene() const { return running_; }
+
+    // --- frame loop ---------------------------------------------------------------------------
+    void setAnimationInterval(double seconds);
+    [[nodiscard]] double getAnimationInterval() const { return interval_; }
+    void stopAnimation();   // frames still poll input but run no updates, actions or drawing
+    void startAnimation();
+    [[nodiscard]] bool isAnimating() const { return animating_; }
+    // Runs one frame that advanced `deltaSeconds`.
+    void runFrame(double deltaSeconds);
+    // Runs `count` frames of exactly one frame interval each (headless tests).
+    void stepFrames(int count);
+    // Runs frames paced by the backend's clock until end() (the desktop program's main loop).
+    void mainLoop();
+    // Ends the loop after the current frame.
+    void end();
+    [[nodiscard]] bool isEnding() const { return ending_; }
+    [[nodiscard]] std::uint64_t frameCount() const { return frames_; }
+    // The last frame's draw list.
+    [[nodiscard]] const DrawList& lastFrame() const { return drawList_; }
+
+    // --- application hooks (the backend calls these) ------------------------------------------
+    void setApplication(Application* app) { app_ = app; }
+    void handleEnterBackground();
+    void handleEnterForeground();
+    void handleQuit();  // background handler, then end
+
+    // --- services -----------------------------------------------------------------------------
+    [[nodiscard]] EventDispatcher& getEventDispatcher();
+    [[nodiscard]] ActionManager& getActionManager();
+    [[nodiscard]] TextureCache& getTextureCache();
+    [[nodiscard]] SpriteFrameCache& getSpriteFrameCache();
+    [[nodiscard]] Audio& getAudio();
+    [[nodiscard]] Backend& getBackend() { return *backend_; }
+    void purgeUnusedTextures();
+
+    // Per-frame callbacks for nodes that scheduled updates (used by Node).
+    void scheduleUpdate(Node* node);
+    void unscheduleUpdate(Node* node);
+
+private:
+    struct Impl;
+    std::unique_ptr<Backend> backend_;
+    std::unique_ptr<Impl> impl_;
+    Scene* running_ = nullptr;
+    Application* app_ = nullptr;
+    Size designSize_{480.0f, 800.0f};
+    double interval_ = 1.0 / 60.0;
+    std::uint64_t frames_ = 0;
+    DrawList drawList_;
+    bool animating_ = true;
+    bool ending_ = false;
+    bool displayStats_ = false;
+};
+
+}  // namespace engine

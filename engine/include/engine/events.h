@@ -1,0 +1,200 @@
+#pragma once
+// Input and custom events, and the dispatcher that delivers them.
+//
+// Listeners bound to a node run only while that node is on the running scene and are dropped when the
+// node is destroyed. Dispatch is synchronous: every listener has run when dispatch returns. A listener
+// removed during a dispatch (or whose node is destroyed) is not called afterwards; one added during a
+// dispatch is first called by the next dispatch.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+#include "engine/ref.h"
+
+namespace engine {
+
+class Node;
+
+class Event {
+public:
+    enum class Type { Touch, Keyboard, Custom };
+    explicit Event(Type type) : type_(type) {}
+    virtual ~Event() = default;
+    [[nodiscard]] Type type() const { return type_; }
+    // A listener may stop the event from reaching the listeners after it.
+    void stopPropagation() { stopped_ = true; }
+    [[nodiscard]] bool isStopped() const { return stopped_; }
+    // The node of the listener being called, or null for an unbound listener.
+    [[nodiscard]] Node* currentTarget() const { return currentTarget_; }
+    void setCurrentTarget(Node* node) { currentTarget_ = node; }
+
+private:
+    Type type_;
+    bool stopped_ = false;
+    Node* currentTarget_ = nullptr;
+};
+
+// One finger (or the mouse). Locations are design points, origin bottom-left.
+class Touch {
+public:
+    Touch(int id, Vec2 location) : id_(id), location_(location), start_(location), previous_(location) {}
+    [[nodiscard]] int id() const { return id_; }
+    [[nodiscard]] Vec2 getLocation() const { return location_; }
+    [[nodiscard]] Vec2 getStartLocation() const { return start_; }
+    [[nodiscard]] Vec2 getPreviousLocation() const { return previous_; }
+    void moveTo(Vec2 location) {
+        previous_ = location_;
+        location_ = location;
+    }
+
+private:
+    int id_;
+    Vec2 location_;
+    Vec2 start_;
+    Vec2 previous_;
+};
+
+class TouchEvent : public Event {
+public:
+    enum class Phase { Began, Moved, Ended, Canceled };
+    TouchEvent(Phase phase, Touch* touch) : Event(Type::Touch), phase_(phase), touch_(touch) {}
+    [[nodiscard]] Phase phase() const { return phase_; }
+    [[nodiscard]] Touch* touch() const { return touch_; }
+
+private:
+    Phase phase_;
+    Touch* touch_;
+};
+
+enum class KeyCode { Back, Other };
+
+class KeyEvent : public Event {
+public:
+    KeyEvent(KeyCode key, bool pressed) : Event(Type::Keyboard), key_(key), pressed_(pressed) {}
+    [[nodiscard]] KeyCode key() const { return key_; }
+    [[nodiscard]] bool isPressed() const { return pressed_; }
+
+private:
+    KeyCode key_;
+    bool pressed_;
+};
+
+// A named event with an optional user-data pointer, valid only while the dispatch runs.
+class CustomEvent : public Event {
+public:
+    explicit CustomEvent(std::string name, void* userData = nullptr)
+        : Event(Type::Custom), name_(std::move(name)), userData_(userData) {}
+    [[nodiscard]] const std::string& getEventName() const { return name_; }
+    [[nodiscard]] void* getUserData() const { return userData_; }
+    void setUserData(void* data) { userData_ = data; }
+
+private:
+    std::string name_;
+    void* userData_;
+};
+
+class EventListener : public Ref {
+public:
+    [[nodiscard]] Event::Type type() const { return type_; }
+    [[nodiscard]] Node* node() const { return node_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    [[nodiscard]] bool isEnabled() const { return enabled_; }
+    [[nodiscard]] bool isRegistered() const { return registered_; }
+
+protected:
+    explicit EventListener(Event::Type type) : type_(type) {}
+
+private:
+    friend class EventDispatcher;
+    Event::Type type_;
+    Node* node_ = nullptr;
+    bool enabled_ = true;
+    bool registered_ = false;
+    int fixedPriority_ = 0;
+};
+
+// One-by-one touch listener. A touch is offered to listeners front-most node first; the first
+// whose onTouchBegan returns true owns that touch's moves and end. With swallowing on, a taken touch
+// reaches no listener below; with it off, later listeners are still asked.
+class TouchListener : public EventListener {
+public:
+    static TouchListener* create();
+    std::function<bool(Touch*, Event*)> onTouchBegan;
+    std::function<void(Touch*, Event*)> onTouchMoved;
+    std::function<void(Touch*, Event*)> onTouchEnded;
+    std::function<void(Touch*, Event*)> onTouchCancelled;
+    void setSwallowTouches(bool swallow) { swallow_ = swallow; }
+    [[nodiscard]] bool isSwallowTouches() const { return swallow_; }
+
+private:
+    TouchListener() : EventListener(Event::Type::Touch) {}
+    bool swallow_ = false;
+};
+
+class KeyListener : public EventListener {
+public:
+    static KeyListener* create();
+    std::function<void(KeyCode, Event*)> onKeyPressed;
+    std::function<void(KeyCode, Event*)> onKeyReleased;
+
+private:
+    KeyListener() : EventListener(Event::Type::Keyboard) {}
+};
+
+class CustomListener : public EventListener {
+public:
+    static CustomListener* create(const std::string& eventName, std::function<void(CustomEvent*)> callback);
+    [[nodiscard]] const std::string& eventName() const { return name_; }
+    void invoke(CustomEvent* event) const { callback_(event); }
+
+private:
+    CustomListener(std::string name, std::function<void(CustomEvent*)> callback)
+        : EventListener(Event::Type::Custom), name_(std::move(name)), callback_(std::move(callback)) {}
+    std::string name_;
+    std::function<void(CustomEvent*)> callback_;
+};
+
+class EventDispatcher {
+public:
+    EventDispatcher() = default;
+    ~EventDispatcher();
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+
+    // Binds the listener to `node`: called front-most node first, only while the node is running.
+    void addListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // An unbound listener, always active; lower priority values are called first (after bound ones
+    // for touches, before them never).
+    void addListenerWithFixedPriority(EventListener* listener, int priority);
+    // Shorthand for an unbound custom listener; returns it so it can be removed.
+    CustomListener* addCustomListener(const std::string& eventName,
+                                      std::function<void(CustomEvent*)> callback);
+    void removeListener(EventListener* listener);
+    void removeListenersForNode(Node* node);
+    void removeCustomListeners(const std::string& eventName);
+    void removeAllListeners();
+
+    void dispatchEvent(Event& event);
+    void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
+    [[nodiscard]] std::size_t listenerCount() const;
+    [[nodiscard]] std::vector<EventListener*> listenersForNode(const Node* node) const;
+
+    // Touch entry points used by the backends (design points).
+    void handleTouchBegan(int id, Vec2 location);
+    void handleTouchMoved(int id, Vec2 location);
+    void handleTouchEnded(int id, Vec2 location);
+    void handleTouchCancelled(int id);
+    void handleKey(KeyCode key, bool pressed);
+
+private:
+    struct TouchClaim;
+    std::vector<EventListener*> listeners_;
+    std::vector<Touch*> activeTouches_;
+    std::vector<std::pair<int, EventListener*>> touchOwners_;
+    int dispatchDepth_ = 0;
+    bool dirty_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,158 @@
+#pragma once
+// The node tree: every visible thing is a node; a node owns (retains) its children.
+//
+// Lifecycle, in this order for a node and its subtree:
+//   onEnter()                    the node joins the running scene; base runs children after the node itself
+//   onEnterTransitionFinished()  the scene's entry transition (if any) has ended
+//   onExit()                     the node leaves the running scene; base runs children first
+// A subclass that overrides a hook calls the base version first (onExit: last is also fine).
+// Adding a child to a running node makes the child enter at once; removing it makes it exit at once.
+// Per-frame updates, actions and listeners of a node only run while it is on the running scene.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+#include "engine/ref.h"
+
+namespace engine {
+
+class Action;
+class DrawList;
+struct Transform;
+
+class Node : public Ref {
+public:
+    static Node* create();
+    ~Node() override;
+
+    // Second construction step of `create()`; a subclass that overrides it calls the base first.
+    virtual bool init();
+
+    // --- tree ---------------------------------------------------------------------------------
+    void addChild(Node* child);
+    void addChild(Node* child, int localZOrder);
+    void addChild(Node* child, int localZOrder, const std::string& name);
+    // With cleanup the child's actions and updates stop for good (the usual case).
+    void removeChild(Node* child, bool cleanup = true);
+    void removeFromParent(bool cleanup = true);
+    void removeAllChildren(bool cleanup = true);
+    // First direct child with exactly this name, or null.
+    [[nodiscard]] Node* getChildByName(const std::string& name) const;
+    [[nodiscard]] const std::vector<Node*>& getChildren() const { return children_; }
+    [[nodiscard]] Node* getParent() const { return parent_; }
+
+    // --- properties ---------------------------------------------------------------------------
+    void setName(const std::string& name) { name_ = name; }
+    [[nodiscard]] const std::string& getName() const { return name_; }
+    void setPosition(Vec2 position) { position_ = position; }
+    void setPosition(float x, float y) { position_ = {x, y}; }
+    [[nodiscard]] Vec2 getPosition() const { return position_; }
+    void setAnchorPoint(Vec2 anchor) { anchor_ = anchor; }
+    [[nodiscard]] Vec2 getAnchorPoint() const { return anchor_; }
+    void setLocalZOrder(int z);
+    [[nodiscard]] int getLocalZOrder() const { return localZ_; }
+    void setScale(float scale) { scaleX_ = scaleY_ = scale; }
+    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+    void setScaleX(float sx) { scaleX_ = sx; }
+    void setScaleY(float sy) { scaleY_ = sy; }
+    [[nodiscard]] float getScale() const { return scaleX_; }
+    [[nodiscard]] float getScaleX() const { return scaleX_; }
+    [[nodiscard]] float getScaleY() const { return scaleY_; }
+    // Degrees, clockwise.
+    void setRotation(float degrees) { rotation_ = degrees; }
+    [[nodiscard]] float getRotation() const { return rotation_; }
+    void setVisible(bool visible) { visible_ = visible; }
+    [[nodiscard]] bool isVisible() const { return visible_; }
+    // 0 (transparent) to 255 (opaque); multiplies down the tree.
+    virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
+    [[nodiscard]] std::uint8_t getOpacity() const { return opacity_; }
+    virtual void setColor(Color3 color) { color_ = color; }
+    [[nodiscard]] Color3 getColor() const { return color_; }
+    virtual void setContentSize(Size size) { contentSize_ = size; }
+    [[nodiscard]] Size getContentSize() const { return contentSize_; }
+    void setTag(int tag) { tag_ = tag; }
+    [[nodiscard]] int getTag() const { return tag_; }
+
+    // The content rectangle in the parent's space (ignores rotation).
+    [[nodiscard]] Rect getBoundingBox() const;
+    // Local (content) space <-> world (design) space, through every ancestor's transform.
+    [[nodiscard]] Vec2 convertToWorldSpace(Vec2 local) const;
+    [[nodiscard]] Vec2 convertToNodeSpace(Vec2 world) const;
+    [[nodiscard]] Transform nodeToWorldTransform() const;
+
+    // --- lifecycle ----------------------------------------------------------------------------
+    virtual void onEnter();
+    virtual void onEnterTransitionFinished();
+    virtual void onExit();
+    // Stops this node's actions and updates, and those of its subtree. Called on removal with cleanup.
+    virtual void cleanup();
+    // True while the node is on the running scene.
+    [[nodiscard]] bool isRunning() const { return running_; }
+
+    // --- per-frame update ---------------------------------------------------------------------
+    // After scheduleUpdate(), update(seconds since last frame) runs once a frame while the node is running.
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    [[nodiscard]] bool isUpdateScheduled() const { return updateScheduled_; }
+    virtual void update(float deltaSeconds);
+
+    // --- actions ------------------------------------------------------------------------------
+    // Starts the action on this node and returns it. The node's action manager keeps it until it is done.
+    Action* runAction(Action* action);
+    void stopAction(Action* action);
+    void stopAllActions();
+    [[nodiscard]] std::size_t getNumberOfRunningActions() const;
+
+    // --- drawing ------------------------------------------------------------------------------
+    // Appends what this node itself shows (not its children) to the list; `world` is its world transform
+    // and `opacity` its effective opacity. The base node shows nothing.
+    virtual void draw(DrawList& list, const Transform& world, std::uint8_t opacity) const;
+
+    // Walks the visible subtree in drawing order (children with z < 0, the node, the rest), calling
+    // `visitor` with each node, its world transform and effective opacity.
+    void visit(const Transform& parentWorld, std::uint8_t parentOpacity,
+               const std::function<void(const Node&, const Transform&, std::uint8_t)>& visitor) const;
+    // Children sorted by local z-order, ties in the order they were added.
+    [[nodiscard]] std::vector<Node*> sortedChildren() const;
+
+protected:
+    Node();
+
+private:
+    void detachChild(Node* child, std::size_t index, bool cleanup);
+
+    std::string name_;
+    Vec2 position_;
+    Vec2 anchor_{0.0f, 0.0f};
+    Size contentSize_;
+    float scaleX_ = 1.0f;
+    float scaleY_ = 1.0f;
+    float rotation_ = 0.0f;
+    std::uint8_t opacity_ = 255;
+    Color3 color_;
+    int localZ_ = 0;
+    std::uint64_t orderOfArrival_ = 0;
+    int tag_ = -1;
+    bool visible_ = true;
+    bool running_ = false;
+    bool updateScheduled_ = false;
+    Node* parent_ = nullptr;
+    std::vector<Node*> children_;
+};
+
+// A 2D affine transform: world = [a c tx; b d ty] * local.
+struct Transform {
+    float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f, tx = 0.0f, ty = 0.0f;
+    [[nodiscard]] Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    [[nodiscard]] Transform then(const Transform& parent) const;  // parent * this
+    [[nodiscard]] Transform inverse() const;
+    // Decomposition for drawing: uniform-axis scales and the clockwise rotation in degrees.
+    [[nodiscard]] float scaleX() const;
+    [[nodiscard]] float scaleY() const;
+    [[nodiscard]] float rotationDegrees() const;
+};
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+// Pictures loaded through the backend, cached by full path.
+#include <map>
+#include <string>
+
+#include "engine/geometry.h"
+#include "engine/ref.h"
+
+namespace engine {
+
+class Backend;
+
+class Texture : public Ref {
+public:
+    [[nodiscard]] const std::string& path() const { return path_; }  // full path
+    [[nodiscard]] int pixelWidth() const { return width_; }
+    [[nodiscard]] int pixelHeight() const { return height_; }
+
+private:
+    friend class TextureCache;
+    Texture(std::string path, int width, int height);
+    std::string path_;
+    int width_;
+    int height_;
+};
+
+class TextureCache {
+public:
+    explicit TextureCache(Backend& backend);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // Resolves `file` through the search path and loads it once. Null (and one log line) when the file
+    // is missing or not a picture.
+    Texture* addImage(const std::string& file);
+    [[nodiscard]] Texture* find(const std::string& fullPath) const;
+    // Releases every picture that nothing but the cache holds.
+    void removeUnusedTextures();
+    [[nodiscard]] std::size_t size() const { return textures_.size(); }
+
+private:
+    Backend& backend_;
+    std::map<std::string, Texture*> textures_;
+};
+
+}  // namespace engine

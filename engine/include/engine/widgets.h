@@ -1,0 +1,103 @@
+#pragma once
+// Text and button widgets.
+#include <functional>
+#include <string>
+
+#include "engine/node.h"
+#include "engine/sprite.h"
+
+namespace engine {
+
+// A line of UTF-8 text in a TrueType font. Anchored at its centre; its content size is the text's size.
+class Text : public Node {
+public:
+    static Text* create();
+    static Text* create(const std::string& text, const std::string& fontFile, float fontSize);
+
+    void setString(const std::string& text);
+    [[nodiscard]] const std::string& getString() const { return text_; }
+    // The font file is looked up through the search path when drawn; a missing one falls back to the
+    // backend's default face with one log line.
+    void setFontName(const std::string& fontFile);
+    [[nodiscard]] const std::string& getFontName() const { return font_; }
+    void setFontSize(float size);
+    [[nodiscard]] float getFontSize() const { return fontSize_; }
+    void setTextColor(Color4 color) { textColor_ = color; }
+    [[nodiscard]] Color4 getTextColor() const { return textColor_; }
+
+    void draw(DrawList& list, const Transform& world, std::uint8_t opacity) const override;
+
+protected:
+    Text();
+
+private:
+    void remeasure();
+    std::string text_;
+    std::string font_;
+    float fontSize_ = 24.0f;
+    Color4 textColor_;
+};
+
+// A pressable picture with an optional title. It takes touches that start inside it (swallowing them),
+// zooms while pressed, and calls its click listener when released inside while enabled.
+class Button : public Node {
+public:
+    enum class TextureSource { File, Frame };
+    using ClickListener = std::function<void(Ref* sender)>;
+    enum class TouchPhase { Began, Moved, Ended, Canceled };
+    using TouchListener = std::function<void(Ref* sender, TouchPhase phase)>;
+
+    static Button* create();
+    // Empty `pressed` or `disabled` names reuse the normal picture.
+    static Button* create(const std::string& normal, const std::string& pressed = {},
+                          const std::string& disabled = {},
+                          TextureSource source = TextureSource::File);
+    ~Button() override;
+
+    bool loadTextures(const std::string& normal, const std::string& pressed,
+                      const std::string& disabled, TextureSource source = TextureSource::File);
+
+    void setTitleText(const std::string& text);
+    [[nodiscard]] std::string getTitleText() const;
+    void setTitleColor(Color3 color);
+    void setTitleFontName(const std::string& fontFile);
+    void setTitleFontSize(float size);
+    [[nodiscard]] Text* getTitleRenderer() const { return title_; }
+
+    void setPressedActionEnabled(bool enabled) { pressZoom_ = enabled; }
+    [[nodiscard]] bool isPressedActionEnabled() const { return pressZoom_; }
+    // Extra scale while pressed, e.g. 0.1 for +10 %.
+    void setZoomScale(float scale) { zoomScale_ = scale; }
+
+    void setEnabled(bool enabled);
+    [[nodiscard]] bool isEnabled() const { return enabled_; }
+    [[nodiscard]] bool isPressed() const { return pressed_; }
+
+    void addClickListener(ClickListener listener) { click_ = std::move(listener); }
+    void addTouchListener(TouchListener listener) { touch_ = std::move(listener); }
+
+    void onEnter() override;
+    void onExit() override;
+    void draw(DrawList& list, const Transform& world, std::uint8_t opacity) const override;
+
+protected:
+    Button();
+
+private:
+    class Impl;
+    SpriteFrame* normal_ = nullptr;
+    SpriteFrame* pressedFrame_ = nullptr;
+    SpriteFrame* disabled_ = nullptr;
+    Text* title_ = nullptr;
+    ClickListener click_;
+    TouchListener touch_;
+    float zoomScale_ = 0.1f;
+    float restScaleX_ = 1.0f;
+    float restScaleY_ = 1.0f;
+    bool pressZoom_ = true;
+    bool enabled_ = true;
+    bool pressed_ = false;
+    void* touchListener_ = nullptr;  // the engine::TouchListener registered while on stage
+};
+
+}  // namespace engine
