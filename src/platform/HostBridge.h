@@ -13,7 +13,8 @@ extern "C" {
 
 // An online match is being played on the game screen.
 extern bool isMultiplayer;
-// The local player's index in the online match: 1 plays X (in a room match, the room's creator), 2 O.
+// The local player's index in the online match: 1 plays X (in a room match, the room's creator), 2
+// O.
 extern std::atomic<int> multiplayerPlayerIndex;
 // An opponent move is waiting in `recievedUpdateData`; the game screen clears it once applied.
 extern std::atomic<bool> isUpdateRecieved;
@@ -22,8 +23,8 @@ extern std::atomic<int> recievedUpdateData;
 // Connect again as soon as the pending disconnect has been reported.
 extern bool shouldReconnect;
 
-// Stores the opponent's move, then raises `isUpdateRecieved`. A second move before the game screen's
-// next frame replaces the first.
+// Stores the opponent's move, then raises `isUpdateRecieved`. A second move before the game
+// screen's next frame replaces the first.
 void updateGame(int cellIndex);
 void updateMultiplayerPLayerIndex(int index);
 

@@ -14,43 +14,43 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
 }
 
 JNIEXPORT void JNICALL TRELLINE_HOST_NATIVE(nativeUpdateOppGame)(JNIEnv* /*env*/, jobject /*self*/,
-                                                                  jint move) {
+                                                                 jint move) {
     updateGame(move);
 }
 
 JNIEXPORT void JNICALL TRELLINE_HOST_NATIVE(nativeUpdateMultiplayerPLayerIndex)(JNIEnv* /*env*/,
-                                                                                 jobject /*self*/,
-                                                                                 jint index) {
+                                                                                jobject /*self*/,
+                                                                                jint index) {
     updateMultiplayerPLayerIndex(index);
 }
 
 JNIEXPORT void JNICALL TRELLINE_HOST_NATIVE(nativeStartMultiplayerGame)(JNIEnv* /*env*/,
-                                                                         jobject /*self*/) {
+                                                                        jobject /*self*/) {
     startTheMultiplayermatch();
 }
 
 JNIEXPORT void JNICALL TRELLINE_HOST_NATIVE(nativeStopMultiplayerGame)(JNIEnv* /*env*/,
-                                                                        jobject /*self*/) {
+                                                                       jobject /*self*/) {
     disconnectRoom();
 }
 
 JNIEXPORT void JNICALL TRELLINE_HOST_NATIVE(nativeAcceptInvitation)(JNIEnv* /*env*/,
-                                                                     jobject /*self*/) {
+                                                                    jobject /*self*/) {
     acceptInvitation();
 }
 
 JNIEXPORT void JNICALL TRELLINE_HOST_NATIVE(nativeFriendHasDisconnected)(JNIEnv* /*env*/,
-                                                                          jobject /*self*/) {
+                                                                         jobject /*self*/) {
     disconnectByPlayer();
 }
 
 JNIEXPORT void JNICALL TRELLINE_HOST_NATIVE(nativeDisconnectByMe)(JNIEnv* /*env*/,
-                                                                   jobject /*self*/) {
+                                                                  jobject /*self*/) {
     disconnectByMe();
 }
 
 JNIEXPORT void JNICALL TRELLINE_HOST_NATIVE(nativegooglesigninsuccess)(JNIEnv* /*env*/,
-                                                                        jobject /*self*/) {
+                                                                       jobject /*self*/) {
     getGoogleSignInStatus();
 }
 
