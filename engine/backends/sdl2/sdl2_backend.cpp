@@ -1,0 +1,248 @@
+#include "engine/sdl2_backend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string_view>
+#include <thread>
+
+#include "engine/log.h"
+#include "sdl2_audio.h"
+#include "sdl2_input.h"
+#include "sdl2_painter.h"
+#include "sdl2_pictures.h"
+#include "sdl2_text.h"
+
+namespace engine {
+
+namespace {
+constexpr const char* kTag = "sdl2";
+}
+
+// Frames are drawn into `canvas`, a texture of the window's pixel size, then copied to the window.
+// The canvas keeps the last frame after it is shown, so a screenshot reads exactly what was shown.
+struct Sdl2Backend::Impl {
+    explicit Impl(Sdl2Options options)
+        : text(std::move(options.defaultFont)), painter(pictures, text) {}
+
+    bool createRenderer();
+    bool ensureCanvas(int width, int height);
+    void closeWindow();
+
+    sdl2::PictureCache pictures;
+    sdl2::TextRenderer text;
+    sdl2::Painter painter;
+    sdl2::MixerAudio audio;
+    sdl2::InputTranslator input;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* canvas = nullptr;
+    int canvasWidth = 0;
+    int canvasHeight = 0;
+    bool videoStarted = false;
+    bool canvasFailed = false;
+    std::uint64_t presented = 0;
+    std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
+};
+
+bool Sdl2Backend::Impl::createRenderer() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    // With no display the software renderer draws into the window's memory; elsewhere the GPU is
+    // tried first.
+    const bool offscreen = driver != nullptr && std::string_view(driver) == "offscreen";
+    if (!offscreen) {
+        renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (renderer == nullptr) {
+        renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (renderer == nullptr) {
+        logError(kTag, std::string("cannot create a renderer: ") + SDL_GetError());
+        return false;
+    }
+    pictures.setRenderer(renderer);
+    text.setRenderer(renderer);
+    return true;
+}
+
+bool Sdl2Backend::Impl::ensureCanvas(int width, int height) {
+    if (canvas != nullptr && width == canvasWidth && height == canvasHeight) return true;
+    if (canvas != nullptr) SDL_DestroyTexture(canvas);
+    canvas = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width,
+                               height);
+    canvasWidth = width;
+    canvasHeight = height;
+    if (canvas == nullptr) {
+        if (!canvasFailed) {
+            logError(kTag, std::string("cannot create the frame canvas, drawing straight to the "
+                                       "window (no screenshots): ") +
+                               SDL_GetError());
+        }
+        canvasFailed = true;
+        return false;
+    }
+    SDL_SetTextureBlendMode(canvas, SDL_BLENDMODE_NONE);
+    return true;
+}
+
+void Sdl2Backend::Impl::closeWindow() {
+    pictures.setRenderer(nullptr);
+    text.setRenderer(nullptr);
+    if (canvas != nullptr) SDL_DestroyTexture(canvas);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    canvas = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+}
+
+Sdl2Backend::Sdl2Backend(Sdl2Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+Sdl2Backend::~Sdl2Backend() {
+    impl_->closeWindow();
+    if (impl_->videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Sdl2Backend::openWindow(const WindowSpec& spec) {
+    if (impl_->window != nullptr) {
+        SDL_SetWindowTitle(impl_->window, spec.title.c_str());
+        return true;
+    }
+    if (!impl_->videoStarted) {
+        // Mouse events are read as they come; touches made up from the mouse would double them.
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        // Android's back button arrives as a key instead of closing the activity.
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            logError(kTag, std::string("cannot start SDL video: ") + SDL_GetError());
+            return false;
+        }
+        impl_->videoStarted = true;
+    }
+    const float zoom = spec.zoom > 0.0f && std::isfinite(spec.zoom) ? spec.zoom : 1.0f;
+    const int width =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(spec.width) * zoom)));
+    const int height =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(spec.height) * zoom)));
+    impl_->window = SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
+    if (impl_->window == nullptr) {
+        logError(kTag, std::string("cannot open a window: ") + SDL_GetError());
+        return false;
+    }
+    if (!impl_->createRenderer()) {
+        impl_->closeWindow();
+        return false;
+    }
+    return true;
+}
+
+bool Sdl2Backend::hasWindow() const {
+    return impl_->window != nullptr;
+}
+
+Size Sdl2Backend::windowSize() const {
+    if (impl_->window == nullptr) return {};
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(impl_->window, &width, &height);
+    return {static_cast<float>(width), static_cast<float>(height)};
+}
+
+void Sdl2Backend::setWindowSize(int width, int height) {
+    if (impl_->window != nullptr) SDL_SetWindowSize(impl_->window, width, height);
+}
+
+std::optional<PictureInfo> Sdl2Backend::loadPicture(const std::string& fullPath) {
+    return impl_->pictures.load(fullPath);
+}
+
+void Sdl2Backend::releasePicture(const std::string& fullPath) {
+    impl_->pictures.release(fullPath);
+}
+
+Size Sdl2Backend::measureText(const std::string& fontPath, float fontSize,
+                              const std::string& text) {
+    // Design points: the face at the design size, as if the window were exactly the design area.
+    return impl_->text.measure(fontPath, static_cast<int>(std::lround(fontSize)), text);
+}
+
+void Sdl2Backend::pollInput(Director& director) {
+    if (!impl_->videoStarted) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) impl_->input.handle(event, director, windowSize());
+}
+
+void Sdl2Backend::present(const DrawList& frame, Size designSize) {
+    if (impl_->renderer == nullptr) return;
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(impl_->renderer, &width, &height);
+    if (width <= 0 || height <= 0) return;  // minimised
+    const bool toCanvas = impl_->ensureCanvas(width, height);
+    if (toCanvas) SDL_SetRenderTarget(impl_->renderer, impl_->canvas);
+    SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(impl_->renderer);
+    const Size output{static_cast<float>(width), static_cast<float>(height)};
+    impl_->painter.paint(impl_->renderer, frame, Viewport::showAll(designSize, output));
+    if (toCanvas) {
+        SDL_SetRenderTarget(impl_->renderer, nullptr);
+        SDL_RenderCopy(impl_->renderer, impl_->canvas, nullptr, nullptr);
+    }
+    SDL_RenderPresent(impl_->renderer);
+    impl_->text.endFrame();
+    ++impl_->presented;
+}
+
+std::uint64_t Sdl2Backend::presentedFrames() const {
+    return impl_->presented;
+}
+
+bool Sdl2Backend::saveScreenshot(const std::string& pngPath) {
+    if (impl_->presented == 0 || impl_->canvas == nullptr) {
+        logError(kTag, "no frame to save to '" + pngPath + "': nothing has been shown yet");
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+        0, impl_->canvasWidth, impl_->canvasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) {
+        logError(kTag, std::string("cannot save a screenshot: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetRenderTarget(impl_->renderer, impl_->canvas);
+    const bool read = SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                           surface->pixels, surface->pitch) == 0;
+    SDL_SetRenderTarget(impl_->renderer, nullptr);
+    bool saved = false;
+    if (!read) {
+        logError(kTag, std::string("cannot read the frame's pixels: ") + SDL_GetError());
+    } else if (IMG_SavePNG(surface, pngPath.c_str()) != 0) {
+        logError(kTag, "cannot write '" + pngPath + "': " + IMG_GetError());
+    } else {
+        saved = true;
+    }
+    SDL_FreeSurface(surface);
+    return saved;
+}
+
+double Sdl2Backend::now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - impl_->epoch).count();
+}
+
+void Sdl2Backend::sleepFor(double seconds) {
+    if (seconds > 0.0 && std::isfinite(seconds)) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+}
+
+Audio& Sdl2Backend::audio() {
+    return impl_->audio;
+}
+
+}  // namespace engine

@@ -1,0 +1,115 @@
+#include "sdl2_painter.h"
+
+#include <array>
+#include <cmath>
+
+namespace engine::sdl2 {
+
+namespace {
+
+constexpr float kAxisTolerance = 1e-6f;
+
+std::uint8_t multiply(std::uint8_t a, std::uint8_t b) {
+    return static_cast<std::uint8_t>((a * b + 127) / 255);
+}
+
+}  // namespace
+
+void Painter::paint(SDL_Renderer* renderer, const DrawList& frame, const Viewport& viewport) {
+    renderer_ = renderer;
+    viewport_ = viewport;
+    const SDL_Rect designArea{
+        static_cast<int>(std::lround(viewport.offsetX)),
+        static_cast<int>(std::lround(viewport.offsetY)),
+        static_cast<int>(std::lround(viewport.designSize.width * viewport.scale)),
+        static_cast<int>(std::lround(viewport.designSize.height * viewport.scale))};
+    SDL_RenderSetClipRect(renderer, &designArea);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    for (const DrawItem& item : frame.items()) {
+        if (item.opacity == 0) continue;
+        switch (item.kind) {
+            case DrawItem::Kind::Picture:
+                picture(item);
+                break;
+            case DrawItem::Kind::Text:
+                text(item);
+                break;
+            case DrawItem::Kind::Rectangle:
+                rectangle(item);
+                break;
+        }
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+void Painter::place(SDL_Texture* texture, const SDL_Rect* source, float width, float height,
+                    const DrawItem& item) {
+    const bool flipX = item.scaleX < 0.0f;
+    const bool flipY = item.scaleY < 0.0f;
+    // The anchor as a pixel offset from the box's top-left corner (window rows go down).
+    const SDL_FPoint centre{(flipX ? 1.0f - item.anchor.x : item.anchor.x) * width,
+                            (flipY ? item.anchor.y : 1.0f - item.anchor.y) * height};
+    const Vec2 anchorPixel = viewport_.toWindow(item.position);
+    const SDL_FRect box{anchorPixel.x - centre.x, anchorPixel.y - centre.y, width, height};
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (item.rotation == 0.0f && flip == 0) {
+        SDL_RenderCopyF(renderer_, texture, source, &box);
+    } else {
+        // SDL turns clockwise on screen, as the engine's angles do.
+        SDL_RenderCopyExF(renderer_, texture, source, &box, static_cast<double>(item.rotation),
+                          &centre, static_cast<SDL_RendererFlip>(flip));
+    }
+}
+
+void Painter::picture(const DrawItem& item) {
+    if (item.picture.empty()) return;
+    SDL_Texture* texture = pictures_.texture(item.picture);
+    if (texture == nullptr) return;
+    const SDL_Rect source{item.source.x, item.source.y, item.source.width, item.source.height};
+    const bool whole = item.source.width <= 0 || item.source.height <= 0;
+    SDL_SetTextureColorMod(texture, item.color.r, item.color.g, item.color.b);
+    SDL_SetTextureAlphaMod(texture, item.opacity);
+    place(texture, whole ? nullptr : &source,
+          item.size.width * std::fabs(item.scaleX) * viewport_.scale,
+          item.size.height * std::fabs(item.scaleY) * viewport_.scale, item);
+}
+
+void Painter::text(const DrawItem& item) {
+    // Rendered at the window's pixel size so letters stay sharp however the window is scaled.
+    const int pixelSize = static_cast<int>(std::lround(item.fontSize * viewport_.scale));
+    if (pixelSize <= 0) return;
+    const auto line = text_.render(item.font, pixelSize, item.text);
+    if (!line) return;
+    SDL_SetTextureColorMod(line->texture, item.textColor.r, item.textColor.g, item.textColor.b);
+    SDL_SetTextureAlphaMod(line->texture, multiply(item.textColor.a, item.opacity));
+    place(line->texture, nullptr, static_cast<float>(line->width) * std::fabs(item.scaleX),
+          static_cast<float>(line->height) * std::fabs(item.scaleY), item);
+}
+
+void Painter::rectangle(const DrawItem& item) {
+    const Size size = item.size;
+    const std::array<Vec2, 4> corners{
+        viewport_.toWindow(item.world.apply({0.0f, 0.0f})),
+        viewport_.toWindow(item.world.apply({size.width, 0.0f})),
+        viewport_.toWindow(item.world.apply({size.width, size.height})),
+        viewport_.toWindow(item.world.apply({0.0f, size.height}))};
+    if (std::fabs(item.world.b) < kAxisTolerance && std::fabs(item.world.c) < kAxisTolerance) {
+        const float left = std::fmin(corners[0].x, corners[2].x);
+        const float top = std::fmin(corners[0].y, corners[2].y);
+        const SDL_FRect box{left, top, std::fabs(corners[2].x - corners[0].x),
+                            std::fabs(corners[2].y - corners[0].y)};
+        SDL_SetRenderDrawColor(renderer_, item.color.r, item.color.g, item.color.b, item.opacity);
+        SDL_RenderFillRectF(renderer_, &box);
+        return;
+    }
+    const SDL_Color colour{item.color.r, item.color.g, item.color.b, item.opacity};
+    std::array<SDL_Vertex, 4> vertices{};
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        vertices[i] = SDL_Vertex{{corners[i].x, corners[i].y}, colour, {0.0f, 0.0f}};
+    }
+    constexpr std::array<int, 6> kTriangles{0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, nullptr, vertices.data(), static_cast<int>(vertices.size()),
+                       kTriangles.data(), static_cast<int>(kTriangles.size()));
+}
+
+}  // namespace engine::sdl2

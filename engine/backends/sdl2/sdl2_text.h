@@ -1,0 +1,64 @@
+#pragma once
+// UTF-8 text through SDL_ttf: faces cached per file and pixel size, rendered lines cached as
+// textures.
+//
+// Lines are rendered white (blended, anti-aliased) and tinted when drawn, so one texture serves
+// every colour and opacity. A font that cannot be opened falls back to the default face, with one
+// log line per file; rendered lines not drawn for a while are dropped.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "engine/geometry.h"
+
+namespace engine::sdl2 {
+
+class TextRenderer {
+  public:
+    explicit TextRenderer(std::string defaultFont);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    struct Line {
+        SDL_Texture* texture;  // owned by the renderer's cache; valid until the next endFrame()
+        int width;             // pixels
+        int height;
+    };
+
+    void setRenderer(SDL_Renderer* renderer);
+    // Size in pixels of one line in the face opened at `pixelSize`; zero when no face can be
+    // opened.
+    Size measure(const std::string& fontPath, int pixelSize, const std::string& text);
+    // The line as a white texture. Empty for an empty text or when no face can be opened.
+    std::optional<Line> render(const std::string& fontPath, int pixelSize, const std::string& text);
+    // Once per presented frame: forgets lines unused for a while.
+    void endFrame();
+    [[nodiscard]] std::size_t cachedLines() const { return lines_.size(); }
+
+  private:
+    struct CachedLine {
+        Line line;
+        std::uint64_t lastUsed;
+    };
+    using LineKey = std::tuple<std::string, int, std::string>;
+    TTF_Font* face(const std::string& fontPath, int pixelSize);
+    TTF_Font* open(const std::string& fontPath, int pixelSize);
+    void dropLines();
+
+    std::string defaultFont_;
+    SDL_Renderer* renderer_ = nullptr;
+    std::map<std::pair<std::string, int>, TTF_Font*> faces_;
+    std::set<std::string> unusable_;  // font files already reported
+    std::map<LineKey, CachedLine> lines_;
+    std::uint64_t frame_ = 0;
+    bool ready_ = false;
+};
+
+}  // namespace engine::sdl2
