@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Where Client::M_NAMESERVER points. This is a setting of our room-client layer, not part of the
+// client interface the game uses: a host program sets it from its command line before the game
+// connects, and tests point it at a server they started.
+namespace trelline::photon {
+
+inline constexpr std::uint16_t kDefaultServerPort = 9090;
+inline constexpr const char* kServerUrlEnvironmentVariable = "TRELLINE_SERVER_URL";
+
+// Sets the process-wide room-server URL; an empty text removes the setting. Thread-safe.
+void setServerUrl(const std::string& url);
+
+// The URL in force: the one set with setServerUrl, else $TRELLINE_SERVER_URL, else
+// "ws://127.0.0.1:9090".
+[[nodiscard]] std::string serverUrl();
+
+// The parts of a "ws://host[:port][/path]" URL (port 80 when absent, path "/" when absent).
+struct ParsedServerUrl {
+    std::string host;
+    std::uint16_t port = 80;
+    std::string path = "/";
+};
+// The parts, or nothing for text that is not such a URL (other schemes, bad port, empty host).
+[[nodiscard]] std::optional<ParsedServerUrl> parseServerUrl(const std::string& url);
+
+}  // namespace trelline::photon
