@@ -22,7 +22,7 @@ using engine::Vec2;
 namespace actions = engine::actions;
 
 namespace {
-constexpr float kCycleSeconds = 2.0f;  // the bar fills once per cycle
+constexpr double kCycleSeconds = 2.0;  // the bar fills once per cycle
 constexpr Color4 kBackground{24, 28, 44, 255};
 }  // namespace
 
@@ -165,8 +165,8 @@ void DemoScene::addMovers() {
 
 // ---- Update -------------------------------------------------------------------------------------
 void DemoScene::update(float deltaSeconds) {
-    seconds_ += deltaSeconds;
-    bar_->setFraction(static_cast<float>(std::fmod(seconds_, kCycleSeconds)) / kCycleSeconds);
+    seconds_ += static_cast<double>(deltaSeconds);
+    bar_->setFraction(static_cast<float>(std::fmod(seconds_, kCycleSeconds) / kCycleSeconds));
 }
 
 // ---- Close --------------------------------------------------------------------------------------

@@ -44,7 +44,7 @@ void Painter::paint(SDL_Renderer* renderer, const DrawList& frame, const Viewpor
 
 void Painter::place(SDL_Texture* texture, const SDL_Rect* source, float width, float height,
                     const DrawItem& item) {
-    const bool flipX = item.scaleX < 0.0f;
+    const bool flipX = (item.scaleX < 0.0f) != item.flippedX;
     const bool flipY = item.scaleY < 0.0f;
     // The anchor as a pixel offset from the box's top-left corner (window rows go down).
     const SDL_FPoint centre{(flipX ? 1.0f - item.anchor.x : item.anchor.x) * width,

@@ -1,9 +1,9 @@
 #pragma once
 // Draws one frame's draw list with an SDL renderer, letterboxed by a show-all viewport.
 //
-// Pictures and texts are placed by their anchor and world position, scaled, flipped by negative
-// scales and turned clockwise around the anchor; opacity and tint modulate the texture. Rectangles
-// follow their full world transform. Nothing is drawn outside the design area.
+// Pictures and texts are placed by their anchor and world position, scaled, mirrored (flippedX or a
+// negative scale) and turned clockwise around the anchor; opacity and tint modulate the texture.
+// Rectangles follow their full world transform. Nothing is drawn outside the design area.
 #include <SDL.h>
 
 #include "engine/backend.h"
