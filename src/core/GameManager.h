@@ -40,7 +40,7 @@ class GameManager {
     // Empties the board for the next game; the player to move stays (the winner opens).
     void resetLevelData();
     // Copies only the cells of `level`.
-    void setLevelData(const Level& level) { this->level.cells = level.cells; }
+    void setLevelData(const Level& board) { level.cells = board.cells; }
     [[nodiscard]] Level getCurrentLevel() const { return level; }
     [[nodiscard]] int getWinningPlayerIndex() const { return level.getWinningPlayerIndex(); }
     [[nodiscard]] std::vector<int> getWinningCellIndexes() const {

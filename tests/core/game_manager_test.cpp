@@ -1,0 +1,268 @@
+// Whole games through the turn flow, with every posted event recorded in order.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/Events.h"
+#include "core/GameManager.h"
+#include "core/GameStateManager.h"
+#include "core_test_support.h"
+
+namespace {
+
+namespace Ev = core::Events;
+using Names = std::vector<std::string>;
+using Cells = std::vector<int>;
+
+class TurnFlow : public coretest::CoreTest {
+  protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        recorder = addRecorder();
+        state = GameStateManager::getInstance();
+        state->loadData();  // the application's start: first move "X", easy
+    }
+
+    // A screen's start: an empty board, then init.
+    void start() {
+        game.resetLevelData();
+        game.init();
+    }
+
+    static Level boardOf(const std::string& picture) {
+        Level level;
+        for (std::size_t i = 0; i < 9; ++i) {
+            level.cells[i] = picture[i] == 'X' ? 1 : picture[i] == 'O' ? 2 : 0;
+        }
+        return level;
+    }
+
+    coretest::EventRecorder* recorder = nullptr;
+    GameStateManager* state = nullptr;
+    GameManager game;
+};
+
+TEST_F(TurnFlow, SinglePlayerWithTheDefaultFirstMoveLeavesXToMoveAndPostsNothing) {
+    start();
+    EXPECT_EQ(game.getCurrentPlayerIndex(), 1);
+    EXPECT_TRUE(recorder->posted.empty());
+    EXPECT_FALSE(game.turnInProgress);
+}
+
+TEST_F(TurnFlow, FirstMoveOLetsTheComputerOpenAtOnceWithoutADelayRequest) {
+    state->setFirstMove("O");
+    start();
+    EXPECT_EQ(recorder->names(), (Names{Ev::EVENT_CELL_UPDATE, Ev::EVENT_ON_PLAYER_TURN_CHANGE}));
+    EXPECT_EQ(game.getCurrentPlayerIndex(), 1);
+    EXPECT_EQ(game.getCurrentLevel().getAiMovesInLevel().size(), 1u);
+    const int cell = std::stoi(*recorder->posted[0].text);
+    EXPECT_EQ(game.getCurrentLevel().cells[static_cast<std::size_t>(cell)], 2);
+}
+
+TEST_F(TurnFlow, OnlyTheSingleCharacterOMeansTheComputerOpens) {
+    for (const char* value : {"o", "O ", "OO", "X", ""}) {
+        state->setFirstMove(value);
+        start();
+        EXPECT_EQ(game.getCurrentPlayerIndex(), 1) << '"' << value << '"';
+    }
+    EXPECT_TRUE(recorder->posted.empty());
+}
+
+TEST_F(TurnFlow, TheTurnLockIsClearedOnlyByInit) {
+    game.turnInProgress = true;
+    game.resetLevelData();
+    EXPECT_TRUE(game.turnInProgress);
+    game.init();
+    EXPECT_FALSE(game.turnInProgress);
+}
+
+TEST_F(TurnFlow, APersonsMoveAsksForTheComputersMoveThenTheComputerAnswers) {
+    start();
+    game.updateGame(4);
+    EXPECT_EQ(recorder->names(), (Names{Ev::EVENT_CELL_UPDATE, Ev::EVENT_ON_PLAYER_TURN_CHANGE,
+                                        Ev::EVENT_CALL_AI_UPDATE_WITH_DELAY}));
+    EXPECT_EQ(recorder->posted[0].text, "4");
+    EXPECT_FALSE(recorder->posted[1].hasPayload);
+    EXPECT_FALSE(recorder->posted[2].hasPayload);
+    EXPECT_EQ(game.getCurrentPlayerIndex(), 2);
+    EXPECT_EQ(game.getCurrentLevel().cells[4], 1);
+
+    recorder->posted.clear();
+    game.playAiMove();
+    EXPECT_EQ(recorder->names(), (Names{Ev::EVENT_CELL_UPDATE, Ev::EVENT_ON_PLAYER_TURN_CHANGE}));
+    EXPECT_EQ(game.getCurrentPlayerIndex(), 1);
+    EXPECT_EQ(game.getCurrentLevel().getAiMovesInLevel().size(), 1u);
+}
+
+TEST_F(TurnFlow, TheComputersMoveIgnoresTheCellPassedAndPlaysWhatTheOpponentChooses) {
+    game.setLevelData(boardOf("XX..O...."));
+    game.setCurrentPlayerIndex(2);
+    game.gameUpdateLoop(8);
+    EXPECT_EQ(game.getCurrentLevel().cells[2], 2);  // the block
+    EXPECT_EQ(game.getCurrentLevel().cells[8], 0);
+    EXPECT_EQ(recorder->posted[0].text, "2");
+}
+
+TEST_F(TurnFlow, PlayAiMoveDoesNothingOnThePersonsTurn) {
+    start();
+    game.playAiMove();
+    EXPECT_TRUE(recorder->posted.empty());
+    EXPECT_EQ(game.getCurrentLevel().cells, Cells(9, 0));
+}
+
+TEST_F(TurnFlow, TwoPlayerModeUsesEveryGivenCellAndNeverAsksForADelayedMove) {
+    state->setCurrentGameMode(core::TWO_PLAYER);
+    state->setFirstMove("O");
+    start();
+    EXPECT_TRUE(recorder->posted.empty());  // O opens, but nobody plays for it
+    EXPECT_EQ(game.getCurrentPlayerIndex(), 2);
+    const Cells moves{4, 0, 8, 2, 1, 7, 6, 3, 5};
+    for (int cell : moves) game.updateGame(cell);
+    EXPECT_EQ(recorder->countOf(Ev::EVENT_CALL_AI_UPDATE_WITH_DELAY), 0u);
+    Cells drawn;
+    for (const coretest::Posted& p : recorder->posted) {
+        if (p.name == Ev::EVENT_CELL_UPDATE) drawn.push_back(std::stoi(*p.text));
+    }
+    EXPECT_EQ(drawn, moves);
+    // O on 4, 8, 1, 6, 5 and X on 0, 2, 7, 3: a draw.
+    EXPECT_EQ(game.getCurrentLevel().cells, (Cells{1, 2, 1, 1, 2, 2, 2, 1, 2}));
+    EXPECT_EQ(recorder->countOf(Ev::EVENT_TRIIGER_WIN_POPUP), 1u);
+    EXPECT_EQ(recorder->posted.back().text, "0");
+}
+
+TEST_F(TurnFlow, AWinPostsTheResultBeforeTheTallyGrowsAndTheWinnerKeepsTheTurn) {
+    state->setCurrentGameMode(core::TWO_PLAYER);
+    start();
+    for (int cell : {0, 3, 1, 4}) game.updateGame(cell);
+    recorder->posted.clear();
+    game.updateGame(2);
+    EXPECT_EQ(recorder->names(), (Names{Ev::EVENT_CELL_UPDATE, Ev::EVENT_ON_PLAYER_TURN_CHANGE,
+                                        Ev::EVENT_TRIIGER_WIN_POPUP}));
+    const coretest::Posted& result = recorder->posted[2];
+    EXPECT_EQ(result.text, "1");
+    EXPECT_EQ(result.playerOneWins, 0) << "the tally changed before the listeners ran";
+    EXPECT_EQ(state->getPlayerOneWins(), 1);
+    EXPECT_EQ(state->getPlayerTwoWins(), 0);
+    EXPECT_EQ(state->getNumberOfTies(), 0);
+    EXPECT_EQ(game.getCurrentPlayerIndex(), 1);
+    EXPECT_EQ(game.getWinningCellIndexes(), (Cells{0, 1, 2}));
+}
+
+TEST_F(TurnFlow, AComputerWinIsAnnouncedAsTwoAndItOpensTheNextGameAfterTheReset) {
+    state->setPlayerTwoWins(4);
+    game.setLevelData(boardOf("XX.OO...."));
+    game.init();
+    game.updateGame(8);  // X ignores the threat
+    EXPECT_EQ(recorder->posted.back().name, Ev::EVENT_CALL_AI_UPDATE_WITH_DELAY);
+    recorder->posted.clear();
+
+    game.playAiMove();
+    EXPECT_EQ(recorder->names(), (Names{Ev::EVENT_CELL_UPDATE, Ev::EVENT_ON_PLAYER_TURN_CHANGE,
+                                        Ev::EVENT_TRIIGER_WIN_POPUP}));
+    EXPECT_EQ(recorder->posted[0].text, "5");  // winning beats blocking 2
+    EXPECT_EQ(recorder->posted[2].text, "2");
+    EXPECT_EQ(recorder->posted[2].playerTwoWins, 4);
+    EXPECT_EQ(state->getPlayerTwoWins(), 5);
+    EXPECT_EQ(game.getCurrentPlayerIndex(), 2);
+
+    recorder->posted.clear();
+    game.resetLevelData();
+    EXPECT_TRUE(recorder->posted.empty());
+    EXPECT_EQ(game.getCurrentPlayerIndex(), 2);
+    game.playAiMove();
+    EXPECT_EQ(recorder->names(), (Names{Ev::EVENT_CELL_UPDATE, Ev::EVENT_ON_PLAYER_TURN_CHANGE}));
+    EXPECT_EQ(game.getCurrentLevel().getAiMovesInLevel().size(), 1u);
+    EXPECT_EQ(game.getCurrentPlayerIndex(), 1);
+}
+
+TEST_F(TurnFlow, AFullBoardWithoutALineIsADrawAndTheOtherPlayerOpensNext) {
+    state->setCurrentGameMode(core::TWO_PLAYER);
+    state->setNumberOfTies(2);
+    start();
+    for (int cell : {0, 1, 2, 4, 3, 5, 7, 6}) game.updateGame(cell);
+    EXPECT_EQ(recorder->countOf(Ev::EVENT_TRIIGER_WIN_POPUP), 0u);
+    recorder->posted.clear();
+    game.updateGame(8);  // X makes the ninth move
+    EXPECT_EQ(recorder->names(), (Names{Ev::EVENT_CELL_UPDATE, Ev::EVENT_ON_PLAYER_TURN_CHANGE,
+                                        Ev::EVENT_TRIIGER_WIN_POPUP}));
+    EXPECT_EQ(recorder->posted[2].text, "0");
+    EXPECT_EQ(recorder->posted[2].ties, 2);
+    EXPECT_EQ(state->getNumberOfTies(), 3);
+    EXPECT_EQ(state->getPlayerOneWins(), 0);
+    EXPECT_EQ(state->getPlayerTwoWins(), 0);
+    EXPECT_EQ(game.getCurrentPlayerIndex(), 2);
+}
+
+TEST_F(TurnFlow, CallsAfterTheEndAnnounceNothingAndChangeNoTally) {
+    state->setCurrentGameMode(core::TWO_PLAYER);
+    start();
+    for (int cell : {0, 3, 1, 4, 2}) game.updateGame(cell);
+    recorder->posted.clear();
+    const Level finished = game.getCurrentLevel();
+
+    game.updateGame(8);
+    EXPECT_TRUE(game.isGameComplete());
+    EXPECT_TRUE(game.isGameComplete());
+    game.playAiMove();
+    game.onGameWin(2);
+    EXPECT_TRUE(recorder->posted.empty());
+    EXPECT_EQ(state->getPlayerOneWins(), 1);
+    EXPECT_EQ(state->getPlayerTwoWins(), 0);
+    EXPECT_EQ(game.getCurrentLevel().cells, finished.cells);
+}
+
+TEST_F(TurnFlow, AResetStartsANewGameWhoseResultIsAnnouncedAgain) {
+    state->setCurrentGameMode(core::TWO_PLAYER);
+    start();
+    for (int cell : {0, 3, 1, 4, 2}) game.updateGame(cell);
+    game.resetLevelData();
+    EXPECT_EQ(game.getCurrentLevel().cells, Cells(9, 0));
+    EXPECT_EQ(game.getCurrentPlayerIndex(), 1);  // the winner opens
+    for (int cell : {0, 3, 1, 4, 2}) game.updateGame(cell);
+    EXPECT_EQ(recorder->countOf(Ev::EVENT_TRIIGER_WIN_POPUP), 2u);
+    EXPECT_EQ(state->getPlayerOneWins(), 2);
+}
+
+TEST_F(TurnFlow, ChangingTheTurnSwapsOneAndTwoAndLeavesOtherValuesSilently) {
+    game.changePlayerTurn();  // 0 before init
+    EXPECT_EQ(game.getCurrentPlayerIndex(), 0);
+    EXPECT_TRUE(recorder->posted.empty());
+    game.setCurrentPlayerIndex(1);
+    EXPECT_TRUE(recorder->posted.empty());
+    game.changePlayerTurn();
+    EXPECT_EQ(game.getCurrentPlayerIndex(), 2);
+    game.changePlayerTurn();
+    EXPECT_EQ(game.getCurrentPlayerIndex(), 1);
+    EXPECT_EQ(recorder->countOf(Ev::EVENT_ON_PLAYER_TURN_CHANGE), 2u);
+}
+
+TEST_F(TurnFlow, ValidMovesAreEmptyCellsOfTheBoard) {
+    game.setLevelData(boardOf("X...O...."));
+    EXPECT_FALSE(game.isValidMove(0));
+    EXPECT_FALSE(game.isValidMove(4));
+    EXPECT_TRUE(game.isValidMove(8));
+    EXPECT_FALSE(game.isValidMove(9));
+    EXPECT_FALSE(game.isValidMove(-1));
+}
+
+TEST_F(TurnFlow, TheComputerUsesTheDifficultyOfTheGameState) {
+    state->setAiMode(core::HARD);
+    game.setLevelData(boardOf("X...O...."));
+    game.setCurrentPlayerIndex(1);
+    game.updateGame(8);
+    game.playAiMove();
+    EXPECT_EQ(game.getCurrentLevel().cells[1], 2);  // hard's lowest drawing cell
+}
+
+TEST_F(TurnFlow, ARestoredBoardIsPlayedOn) {
+    game.resetLevelData();
+    game.setLevelData(boardOf("X...O...."));
+    game.init();
+    EXPECT_TRUE(recorder->posted.empty());
+    game.updateGame(8);
+    EXPECT_EQ(game.getCurrentLevel().cells, (Cells{1, 0, 0, 0, 2, 0, 0, 0, 1}));
+}
+
+}  // namespace

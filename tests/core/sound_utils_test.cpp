@@ -1,0 +1,126 @@
+// The sound player against the headless backend's recorded audio calls.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Config.h"
+#include "core/GameStateManager.h"
+#include "core_test_support.h"
+#include "engine/audio.h"
+#include "sound/SoundUtils.h"
+
+namespace {
+
+using Call = engine::RecordingAudio::Call;
+using Kind = Call::Kind;
+
+Call volume(float v) {
+    return {Kind::Volume, "", v};
+}
+Call play(const std::string& file, float v) {
+    return {Kind::Play, file, v};
+}
+
+class Sound : public coretest::CoreTest {
+  protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        sound = SoundUtils::getInstance();
+        audio().clear();
+    }
+    SoundUtils* sound = nullptr;
+};
+
+struct EffectCase {
+    const char* name;
+    void (SoundUtils::*effect)();
+    const char* chalkFile;
+    const char* neonFile;
+};
+
+const std::vector<EffectCase> kEffects{
+    {"Click", &SoundUtils::playEfxBtnClick, "chalk_Click.mp3", "neon_Click.mp3"},
+    {"DrawX", &SoundUtils::playEfxDrawX, "chalk_X.mp3", "neon_X.mp3"},
+    {"DrawO", &SoundUtils::playEfxDrawO, "chalk_O.mp3", "neon_O.mp3"},
+    {"WinLine", &SoundUtils::playEfxWinLine, "chalk_WinLine.mp3", "neon_WinLine.mp3"},
+    {"YouLose", &SoundUtils::playEfxYouLose, "chalk_Lose.mp3", "neon_Lose.mp3"},
+};
+
+TEST_F(Sound, ChalkClickIsHalfVolumeAndTheNextEffectSetsFullVolumeFirst) {
+    sound->playEfxBtnClick();
+    sound->playEfxDrawX();
+    EXPECT_EQ(audio().calls(), (std::vector<Call>{volume(0.5f), play("chalk_Click.mp3", 0.5f),
+                                                  volume(1.0f), play("chalk_X.mp3", 1.0f)}));
+}
+
+TEST_F(Sound, NeonClickIsFullVolume) {
+    GameStateManager::getInstance()->setCurrentThemeType(core::NEON);
+    sound->playEfxBtnClick();
+    EXPECT_EQ(audio().calls(), (std::vector<Call>{volume(1.0f), play("neon_Click.mp3", 1.0f)}));
+}
+
+TEST_F(Sound, EachEffectPlaysItsThemesFileOnceAtFullVolumeExceptTheChalkClick) {
+    for (int theme : {0, 1, 2, -1}) {
+        sound->setThemeType(theme);
+        for (const EffectCase& c : kEffects) {
+            audio().clear();
+            (sound->*c.effect)();
+            const std::string file = theme == 0 ? c.chalkFile : c.neonFile;
+            const float v = file == "chalk_Click.mp3" ? 0.5f : 1.0f;
+            EXPECT_EQ(audio().calls(), (std::vector<Call>{volume(v), play(file, v)}))
+                << c.name << " theme " << theme;
+        }
+    }
+}
+
+TEST_F(Sound, WithSoundOffNoEffectReachesTheAudioPlayer) {
+    GameStateManager::getInstance()->setSfxEnabled(false);
+    for (int theme : {0, 1}) {
+        sound->setThemeType(theme);
+        for (const EffectCase& c : kEffects) (sound->*c.effect)();
+    }
+    EXPECT_TRUE(audio().calls().empty());
+    GameStateManager::getInstance()->setSfxEnabled(true);
+    sound->playEfxDrawO();
+    EXPECT_EQ(audio().calls().size(), 2u);
+}
+
+TEST_F(Sound, TheChalkClickIsRecognisedByTheConstantNotByItsText) {
+    const std::string sameText = core::Config::EFX_BTN_CLICK;
+    sound->playSound(sameText.c_str());
+    sound->playSound(core::Config::EFX_BTN_CLICK);
+    EXPECT_EQ(audio().calls(), (std::vector<Call>{volume(1.0f), play("chalk_Click.mp3", 1.0f),
+                                                  volume(0.5f), play("chalk_Click.mp3", 0.5f)}));
+}
+
+TEST_F(Sound, PlaySoundIgnoresTheSwitch) {
+    sound->setEnabled(false);
+    sound->playSound(core::Config::EFX_DRAW_O);
+    EXPECT_EQ(audio().calls(), (std::vector<Call>{volume(1.0f), play("chalk_O.mp3", 1.0f)}));
+}
+
+TEST_F(Sound, PreloadCoversTheTenFilesChalkFirst) {
+    sound->preloadCommonEffects();
+    std::vector<std::string> preloaded;
+    for (const Call& call : audio().calls()) {
+        EXPECT_EQ(call.kind, Kind::Preload);
+        preloaded.push_back(call.file);
+    }
+    EXPECT_EQ(preloaded, (std::vector<std::string>{"chalk_Click.mp3", "chalk_X.mp3", "chalk_O.mp3",
+                                                   "chalk_WinLine.mp3", "chalk_Lose.mp3",
+                                                   "neon_Click.mp3", "neon_X.mp3", "neon_O.mp3",
+                                                   "neon_WinLine.mp3", "neon_Lose.mp3"}));
+}
+
+TEST(SoundConstants, WinScreenNamesRepeatTheLoseFilesAsDistinctConstants) {
+    EXPECT_STREQ(core::Config::EFX_WIN_SCREEN, core::Config::EFX_LOSE_SCREEN);
+    EXPECT_NE(static_cast<const void*>(core::Config::EFX_WIN_SCREEN),
+              static_cast<const void*>(core::Config::EFX_LOSE_SCREEN));
+    EXPECT_STREQ(core::Config::EFX_NEON_WIN_SCREEN, core::Config::EFX_NEON_LOSE_SCREEN);
+    EXPECT_NE(static_cast<const void*>(core::Config::EFX_NEON_WIN_SCREEN),
+              static_cast<const void*>(core::Config::EFX_NEON_LOSE_SCREEN));
+}
+
+}  // namespace
