@@ -1,13 +1,14 @@
 #pragma once
 // Sound effects by file name. Names go through the search path; a missing file logs once and is
 // otherwise ignored.
+#include <set>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 class Audio {
-public:
+  public:
     virtual ~Audio() = default;
     // 0.0 to 1.0, for every effect played afterwards.
     virtual void setEffectsVolume(float volume) = 0;
@@ -20,7 +21,7 @@ public:
 
 // Keeps every call in order, for the headless backend and tests.
 class RecordingAudio : public Audio {
-public:
+  public:
     struct Call {
         enum class Kind { Volume, Preload, Play, Unload };
         Kind kind;
@@ -36,8 +37,11 @@ public:
     [[nodiscard]] const std::vector<Call>& calls() const { return calls_; }
     void clear() { calls_.clear(); }
 
-private:
+  private:
+    // True when the file is on the search path; logs a missing name once.
+    bool isAvailable(const std::string& file);
     std::vector<Call> calls_;
+    std::set<std::string> reportedMissing_;
     float volume_ = 1.0f;
     unsigned nextId_ = 1;
 };

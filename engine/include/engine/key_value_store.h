@@ -1,10 +1,11 @@
 #pragma once
 // A small persistent store of named bools, integers and texts (the user's settings).
 //
-// The file is JSON at `$TRELLINE_CONFIG_DIR/settings.json`, else `$XDG_CONFIG_HOME/trelline/settings.json`,
-// else `~/.config/trelline/settings.json`. Every write saves at once, atomically (temporary file,
-// flush, rename), so a crash leaves either the old or the new file. A missing file gives defaults; a
-// corrupt one gives defaults with one log line, and is replaced by the next write.
+// The file is JSON at `$TRELLINE_CONFIG_DIR/settings.json`, else
+// `$XDG_CONFIG_HOME/trelline/settings.json`, else `~/.config/trelline/settings.json`. Every write
+// saves at once, atomically (temporary file, flush, rename), so a crash leaves either the old or
+// the new file. A missing file gives defaults; a corrupt one gives defaults with one log line, and
+// is replaced by the next write.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -14,7 +15,7 @@
 namespace engine {
 
 class KeyValueStore {
-public:
+  public:
     explicit KeyValueStore(std::filesystem::path file);
     // The process-wide store at the default location.
     static KeyValueStore* getInstance();
@@ -24,7 +25,8 @@ public:
 
     [[nodiscard]] bool getBool(const std::string& key, bool fallback = false) const;
     [[nodiscard]] std::int32_t getInt(const std::string& key, std::int32_t fallback = 0) const;
-    [[nodiscard]] std::string getString(const std::string& key, const std::string& fallback = {}) const;
+    [[nodiscard]] std::string getString(const std::string& key,
+                                        const std::string& fallback = {}) const;
     void setBool(const std::string& key, bool value);
     void setInt(const std::string& key, std::int32_t value);
     void setString(const std::string& key, const std::string& value);
@@ -35,10 +37,13 @@ public:
     // Reads the file again (a restart, in tests).
     void reload();
 
-private:
+  private:
     using Value = std::variant<bool, std::int32_t, std::string>;
+    // Stores the value and saves, unless it is already stored and the file is known to hold it.
+    void set(const std::string& key, Value value);
     std::filesystem::path file_;
     std::map<std::string, Value> values_;
+    bool inSync_ = false;  // the file on disk holds exactly `values_`
 };
 
 }  // namespace engine

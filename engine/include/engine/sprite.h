@@ -10,20 +10,22 @@
 namespace engine {
 
 class SpriteFrame : public Ref {
-public:
-    // A frame cut from a picture file by a rectangle in pixels (top-left origin). Null when the picture
-    // is missing or the rectangle leaves it.
+  public:
+    // A frame cut from a picture file by a rectangle in pixels (top-left origin). Null when the
+    // picture is missing or the rectangle leaves it.
     static SpriteFrame* create(const std::string& file, PixelRect rect);
     static SpriteFrame* createWithTexture(Texture* texture, PixelRect rect, std::string name = {});
     ~SpriteFrame() override;
     [[nodiscard]] Texture* texture() const { return texture_; }
     [[nodiscard]] PixelRect rect() const { return rect_; }
-    [[nodiscard]] const std::string& name() const { return name_; }  // frame name in its sheet, or empty
+    [[nodiscard]] const std::string& name() const {
+        return name_;
+    }  // frame name in its sheet, or empty
     [[nodiscard]] Size size() const {
         return {static_cast<float>(rect_.width), static_cast<float>(rect_.height)};
     }
 
-private:
+  private:
     SpriteFrame(Texture* texture, PixelRect rect, std::string name);
     Texture* texture_;
     PixelRect rect_;
@@ -32,7 +34,7 @@ private:
 
 // Frames of loaded sprite sheets by frame name (format: engine/docs/sprite-sheet-format.md).
 class SpriteFrameCache {
-public:
+  public:
     SpriteFrameCache() = default;
     ~SpriteFrameCache();
     SpriteFrameCache(const SpriteFrameCache&) = delete;
@@ -51,13 +53,18 @@ public:
     // Drops frames that nothing but the cache holds.
     void removeUnusedFrames();
 
-private:
+  private:
+    // Retains `frame` under `name`, releasing a frame it replaces; `sheetPath` empty for addFrame.
+    void store(const std::string& name, SpriteFrame* frame, const std::string& sheetPath);
+    // True when the sheet was added and none of its frames has been replaced or dropped since.
+    [[nodiscard]] bool ownsAllFrames(const std::string& sheetPath) const;
     std::map<std::string, SpriteFrame*> frames_;
-    std::map<std::string, std::vector<std::string>> sheets_;  // plist -> its frame names
+    std::map<std::string, std::vector<std::string>> sheets_;  // plist full path -> its frame names
+    std::map<std::string, std::string> owners_;  // frame name -> plist full path, or empty
 };
 
 class Sprite : public Node {
-public:
+  public:
     static Sprite* create();
     // From a picture file found through the search path. Null (and a log line) when missing.
     static Sprite* create(const std::string& file);
@@ -76,18 +83,18 @@ public:
 
     void draw(DrawList& list, const Transform& world, std::uint8_t opacity) const override;
 
-protected:
+  protected:
     Sprite();
     bool initWithFrame(SpriteFrame* frame);
 
-private:
+  private:
     SpriteFrame* frame_ = nullptr;
     bool flippedX_ = false;
 };
 
 // Frames shown one after another by `actions::animate`.
 class Animation : public Ref {
-public:
+  public:
     // `delayPerUnit` seconds per frame, `loops` times through (loops >= 1).
     static Animation* create(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
                              unsigned loops = 1);
@@ -97,21 +104,22 @@ public:
     [[nodiscard]] unsigned loops() const { return loops_; }
     [[nodiscard]] float duration() const;
 
-private:
+  private:
     Animation(std::vector<SpriteFrame*> frames, float delay, unsigned loops);
     std::vector<SpriteFrame*> frames_;
     float delay_;
     unsigned loops_;
 };
 
-// A filled rectangle (colour and opacity), anchored bottom-left, sized to the design area by default.
+// A filled rectangle (colour and opacity), anchored bottom-left, sized to the design area by
+// default.
 class ColorLayer : public Node {
-public:
+  public:
     static ColorLayer* create(Color4 color);
     static ColorLayer* create(Color4 color, float width, float height);
     void draw(DrawList& list, const Transform& world, std::uint8_t opacity) const override;
 
-protected:
+  protected:
     ColorLayer() = default;
 };
 

@@ -8,16 +8,20 @@
 
 namespace engine {
 
-// A line of UTF-8 text in a TrueType font. Anchored at its centre; its content size is the text's size.
+class Touch;
+class TouchListener;
+
+// A line of UTF-8 text in a TrueType font. Anchored at its centre; its content size is the text's
+// size.
 class Text : public Node {
-public:
+  public:
     static Text* create();
     static Text* create(const std::string& text, const std::string& fontFile, float fontSize);
 
     void setString(const std::string& text);
     [[nodiscard]] const std::string& getString() const { return text_; }
-    // The font file is looked up through the search path when drawn; a missing one falls back to the
-    // backend's default face with one log line.
+    // The font file is looked up through the search path when drawn; a missing one falls back to
+    // the backend's default face with one log line.
     void setFontName(const std::string& fontFile);
     [[nodiscard]] const std::string& getFontName() const { return font_; }
     void setFontSize(float size);
@@ -27,21 +31,22 @@ public:
 
     void draw(DrawList& list, const Transform& world, std::uint8_t opacity) const override;
 
-protected:
+  protected:
     Text();
 
-private:
+  private:
     void remeasure();
     std::string text_;
     std::string font_;
+    std::string fontPath_;  // font_ resolved through the search path; empty for the default face
     float fontSize_ = 24.0f;
     Color4 textColor_;
 };
 
-// A pressable picture with an optional title. It takes touches that start inside it (swallowing them),
-// zooms while pressed, and calls its click listener when released inside while enabled.
+// A pressable picture with an optional title. It takes touches that start inside it (swallowing
+// them), zooms while pressed, and calls its click listener when released inside while enabled.
 class Button : public Node {
-public:
+  public:
     enum class TextureSource { File, Frame };
     using ClickListener = std::function<void(Ref* sender)>;
     enum class TouchPhase { Began, Moved, Ended, Canceled };
@@ -76,15 +81,27 @@ public:
     void addClickListener(ClickListener listener) { click_ = std::move(listener); }
     void addTouchListener(TouchListener listener) { touch_ = std::move(listener); }
 
+    // Also keeps the title centred.
+    void setContentSize(Size size) override;
     void onEnter() override;
     void onExit() override;
     void draw(DrawList& list, const Transform& world, std::uint8_t opacity) const override;
 
-protected:
+  protected:
     Button();
 
-private:
-    class Impl;
+  private:
+    Text* ensureTitle();
+    // True when `worldPoint` lies in the button's rectangle and the button and its ancestors are
+    // visible.
+    [[nodiscard]] bool hitTest(Vec2 worldPoint) const;
+    void setPressedState(bool pressed);
+    bool handleTouchBegan(engine::Touch* touch);
+    void handleTouchMoved(engine::Touch* touch);
+    void handleTouchEnded(engine::Touch* touch);
+    void handleTouchCancelled();
+    void notifyTouch(TouchPhase phase);
+
     SpriteFrame* normal_ = nullptr;
     SpriteFrame* pressedFrame_ = nullptr;
     SpriteFrame* disabled_ = nullptr;
@@ -97,7 +114,8 @@ private:
     bool pressZoom_ = true;
     bool enabled_ = true;
     bool pressed_ = false;
-    void* touchListener_ = nullptr;  // the engine::TouchListener registered while on stage
+    bool zoomed_ = false;                             // the press zoom is applied
+    engine::TouchListener* touchListener_ = nullptr;  // registered while on stage
 };
 
 }  // namespace engine
