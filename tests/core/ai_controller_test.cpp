@@ -11,6 +11,7 @@
 
 #include "core/AiController.h"
 #include "core/Level.h"
+#include "core_test_support.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(AiController, ForcedMoves,
                                            ForcedCase{"LowestOfTwoWinningCells", "XXOOO...X", 5},
                                            ForcedCase{"LowestOfTwoBlocks", "X.X.O.X.O", 1},
                                            ForcedCase{"BlocksTheDiagonal", "X.O.X....", 8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         coretest::CaseName());
 
 TEST(AiController, WinningMoveIndexIsTheLowestCompletingCellOrMinusOne) {
     AiController ai;
@@ -157,8 +158,8 @@ TEST(AiController, BestOfCandidatesMaximisesForTheComputerAndMinimisesOtherwiseF
 using Board = std::array<int, 9>;
 
 int lineOwner(const Board& b) {
-    static constexpr int lines[8][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6},
-                                        {1, 4, 7}, {2, 5, 8}, {0, 4, 8}, {2, 4, 6}};
+    static constexpr std::size_t lines[8][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6},
+                                                {1, 4, 7}, {2, 5, 8}, {0, 4, 8}, {2, 4, 6}};
     for (const auto& l : lines) {
         if (b[l[0]] != 0 && b[l[0]] == b[l[1]] && b[l[1]] == b[l[2]]) return b[l[0]];
     }

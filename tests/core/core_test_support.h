@@ -23,6 +23,14 @@
 
 namespace coretest {
 
+// Names parameterised cases after their `name` field.
+struct CaseName {
+    template <class Info>
+    std::string operator()(const Info& param) const {
+        return param.param.name;
+    }
+};
+
 inline const std::array<const char*, 24> kAllEventNames = {
     core::Events::EVENT_CELL_UPDATE,
     core::Events::EVENT_CREATE_ONLINE_GAME,
@@ -77,7 +85,9 @@ class EventRecorder : public engine::Node, public gui::EventListenerManager {
     }
     [[nodiscard]] std::size_t countOf(const std::string& name) const {
         std::size_t n = 0;
-        for (const Posted& p : posted) n += p.name == name ? 1 : 0;
+        for (const Posted& p : posted) {
+            if (p.name == name) ++n;
+        }
         return n;
     }
     [[nodiscard]] std::size_t listenerCount() const { return listeners.size(); }

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoardCase{"TwoInARowIsNoLine", "XX.OO....", 0, false, {}},
                       // Impossible in play: both have a line; player one is reported first.
                       BoardCase{"BothLinesGivesPlayerOne", "OOOXXX...", 1, false, {0, 1, 2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    coretest::CaseName());
 
 TEST(Level, EmptyBoardHasEveryCellFreeAndNoComputerPieces) {
     Level level;

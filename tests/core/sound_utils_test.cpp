@@ -1,6 +1,8 @@
 // The sound player against the headless backend's recorded audio calls.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "core/GameStateManager.h"
 #include "core_test_support.h"
 #include "engine/audio.h"
+#include "engine/file_utils.h"
 #include "sound/SoundUtils.h"
 
 namespace {
@@ -25,12 +28,33 @@ Call play(const std::string& file, float v) {
 
 class Sound : public coretest::CoreTest {
   protected:
+    // The effect files exist (empty) in a resource root of the test's own, so the recorded calls do
+    // not depend on the shipped sounds.
     void SetUp() override {
         CoreTest::SetUp();
+        std::filesystem::create_directories(scratch.path() / "res");
+        for (const char* file : {"chalk_Click.mp3", "chalk_X.mp3", "chalk_O.mp3",
+                                 "chalk_WinLine.mp3", "chalk_Lose.mp3", "neon_Click.mp3",
+                                 "neon_X.mp3", "neon_O.mp3", "neon_WinLine.mp3", "neon_Lose.mp3"}) {
+            std::ofstream(scratch.path() / "res" / file).put('\0');
+        }
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        savedRoot = files->resourceRoot();
+        savedPaths = files->getSearchPaths();
+        files->setResourceRoot(scratch.path());
+        files->setSearchPaths({"res"});
         sound = SoundUtils::getInstance();
         audio().clear();
     }
+    void TearDown() override {
+        engine::FileUtils::getInstance()->setResourceRoot(savedRoot);
+        engine::FileUtils::getInstance()->setSearchPaths(savedPaths);
+        CoreTest::TearDown();
+    }
+
     SoundUtils* sound = nullptr;
+    std::filesystem::path savedRoot;
+    std::vector<std::string> savedPaths;
 };
 
 struct EffectCase {
