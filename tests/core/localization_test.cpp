@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -141,8 +142,11 @@ class LocalizedWidgets : public Localization {
             parent->addChild(label);
         }
     }
-    [[nodiscard]] engine::Text* label(const std::string& name) const {
-        return dynamic_cast<engine::Text*>(parent->getChildByName(name));
+    [[nodiscard]] const engine::Text& label(const std::string& name) const {
+        engine::Node* child = parent != nullptr ? parent->getChildByName(name) : nullptr;
+        const auto* text = dynamic_cast<const engine::Text*>(child);
+        if (text == nullptr) throw std::runtime_error("no text widget " + name);
+        return *text;
     }
 
     engine::Node* root = nullptr;
@@ -155,8 +159,8 @@ TEST_F(LocalizedWidgets, EveryListedWidgetGetsItsTextAndTheChalkFont) {
     screen.showLocalizedTexts(root);
     for (const auto& [name, expected] : std::map<std::string, std::string>{
              {"lblYes", "Yes"}, {"lblNo", "No"}, {"lblEasy", "Easy"}}) {
-        EXPECT_EQ(label(name)->getString(), expected);
-        EXPECT_EQ(label(name)->getFontName(), "CoveredByYourGrace.ttf") << name;
+        EXPECT_EQ(label(name).getString(), expected);
+        EXPECT_EQ(label(name).getFontName(), "CoveredByYourGrace.ttf") << name;
     }
 }
 
@@ -165,32 +169,32 @@ TEST_F(LocalizedWidgets, TheNeonThemeGivesTheNeonFont) {
     LabelScreen screen;
     screen.showLocalizedTexts(root);
     for (const char* name : {"lblYes", "lblNo", "lblEasy"}) {
-        EXPECT_EQ(label(name)->getFontName(), gui::GUIIDs::FONT_NEON);
-        EXPECT_EQ(label(name)->getFontName(), "Neuron W03 Demibold.ttf");
+        EXPECT_EQ(label(name).getFontName(), gui::GUIIDs::FONT_NEON);
+        EXPECT_EQ(label(name).getFontName(), "Neuron W03 Demibold.ttf");
     }
-    EXPECT_EQ(label("lblEasy")->getString(), "Fácil");
+    EXPECT_EQ(label("lblEasy").getString(), "Fácil");
 }
 
 TEST_F(LocalizedWidgets, AnotherThemeValueKeepsTheWidgetsFont) {
     GameStateManager::getInstance()->setCurrentThemeType(static_cast<core::THEME_TYPE>(5));
     LabelScreen screen;
     screen.showLocalizedTexts(root);
-    EXPECT_EQ(label("lblYes")->getString(), "Sí");
-    EXPECT_EQ(label("lblYes")->getFontName(), "Other.ttf");
+    EXPECT_EQ(label("lblYes").getString(), "Sí");
+    EXPECT_EQ(label("lblYes").getFontName(), "Other.ttf");
 }
 
 TEST_F(LocalizedWidgets, AMissingWidgetOrParentIsSkippedAndTheOthersAreFilled) {
     LabelScreen screen;
     screen.widgets = {"lblYes", "lblMissing", "lblEasy"};
     screen.showLocalizedTexts(root);
-    EXPECT_EQ(label("lblYes")->getString(), "Sí");
-    EXPECT_EQ(label("lblEasy")->getString(), "Fácil");
-    EXPECT_EQ(label("lblNo")->getString(), "?");
+    EXPECT_EQ(label("lblYes").getString(), "Sí");
+    EXPECT_EQ(label("lblEasy").getString(), "Fácil");
+    EXPECT_EQ(label("lblNo").getString(), "?");
 
     parent->setName("renamed");
     LabelScreen other;
     other.showLocalizedTexts(root);  // logs, changes nothing
-    EXPECT_EQ(label("lblNo")->getString(), "?");
+    EXPECT_EQ(label("lblNo").getString(), "?");
 }
 
 }  // namespace
