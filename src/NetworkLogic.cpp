@@ -1,0 +1,374 @@
+#include "NetworkLogic.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+
+#include "NetworkManager.h"
+#include "OutputListener.h"
+#include "core/Events.h"
+#include "engine/director.h"
+#include "engine/events.h"
+#include "platform/HostBridge.h"
+
+#ifndef TRELLINE_PHOTON_APP_ID
+#error "TRELLINE_PHOTON_APP_ID is a build setting (see NetworkLogic.cmake)"
+#endif
+#ifndef TRELLINE_PHOTON_APP_VERSION
+#error "TRELLINE_PHOTON_APP_VERSION is a build setting (see NetworkLogic.cmake)"
+#endif
+
+using ExitGames::Common::Base;
+using ExitGames::Common::Hashtable;
+using ExitGames::Common::JString;
+using ExitGames::Common::JVector;
+using ExitGames::Common::nByte;
+using ExitGames::Common::Object;
+using ExitGames::Common::ValueObject;
+using ExitGames::LoadBalancing::AuthenticationValues;
+using ExitGames::LoadBalancing::Client;
+using ExitGames::LoadBalancing::LobbyStatsResponse;
+using ExitGames::LoadBalancing::Player;
+using ExitGames::LoadBalancing::RaiseEventOptions;
+using ExitGames::LoadBalancing::RoomOptions;
+namespace DebugLevel = ExitGames::Common::DebugLevel;
+namespace LB = ExitGames::LoadBalancing;
+
+namespace {
+
+// The application's identity towards the room service, and the name every player goes by.
+const JString appID = TRELLINE_PHOTON_APP_ID;
+const JString appVersion = TRELLINE_PHOTON_APP_VERSION;
+const JString PLAYER_NAME = L"Android";
+
+// Keep-busy events are numbered across the whole run, never reset (also not between rooms).
+std::int64_t dummyEventCounter = 0;
+
+constexpr nByte kEventKeepBusy = 0;
+constexpr nByte kEventMove = 1;
+constexpr nByte kRoomSize = 2;
+// An inactive player keeps the seat practically for ever; an empty room lives on for 10 s.
+constexpr int kPlayerTtlMs = 0x3fffffff;
+constexpr int kEmptyRoomTtlMs = 10000;
+constexpr int kLastCell = 8;
+
+constexpr const wchar_t* kSourceFile = L"src/NetworkLogic";
+
+const char* const stateNames[] = {
+    "Welcome!",
+    "connecting to server",
+    "connected successfully!",
+    "joining lobby",
+    "joined the lobby! waiting for other player",
+    "leaving the lobby",
+    "left the lobby!",
+    "oops! can't contact server",
+    "disconnected! trying to reconnect..",
+};
+
+// Both events travel on channel 0, uncached, to the other players of the room.
+RaiseEventOptions eventOptions() {
+    return RaiseEventOptions(0, LB::EventCache::DO_NOT_CACHE, nullptr, 0, LB::ReceiverGroup::OTHERS,
+                             0, 0, 0);
+}
+
+// Named events reach the screens through the engine's dispatcher; without a director (a program
+// that drives the network with no engine) there is nobody to tell.
+void postEvent(const char* name, void* userData = nullptr) {
+    if (!engine::Director::exists()) {
+        return;
+    }
+    engine::CustomEvent event(name, userData);
+    engine::Director::getInstance()->getEventDispatcher().dispatchEvent(event);
+}
+
+long millisecondsSinceEpoch() {
+    using namespace std::chrono;
+    return static_cast<long>(
+        duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+// The process-wide generator of the computer opponent is seeded from the clock once, when the
+// online client is built.
+bool seedRandomGenerator() {
+    srand48(millisecondsSinceEpoch());
+    return true;
+}
+
+}  // namespace
+
+// A log entry through the logger, naming this file, the operation and the line.
+#define NETWORK_LOG(level, function, ...) \
+    logger.log(level, kSourceFile, function, __LINE__, __VA_ARGS__)
+
+std::string getStateName(State state) {
+    const auto index = static_cast<unsigned int>(state);
+    if (index >= std::size(stateNames)) {
+        return {};
+    }
+    return stateNames[index];
+}
+
+JString& NetworkLogicListener::toString(JString& retStr, bool /*withTypes*/) const {
+    return retStr;
+}
+
+NetworkLogic::NetworkLogic(OutputListener* listener)
+    : client(*this, appID, appVersion, LB::ConnectionProtocol::DEFAULT, true,
+             LB::RegionSelectionMode::DEFAULT, false),
+      logger(DebugLevel::WARNINGS),
+      outputListener(listener) {
+    [[maybe_unused]] static const bool seeded = seedRandomGenerator();
+    stateAccessor.setState(INITIALIZED);
+    client.setDebugOutputLevel(DebugLevel::WARNINGS);
+    logger.setListener(*this);
+    logger.setDebugOutputLevel(DebugLevel::WARNINGS);
+    Base::setListener(this);
+    Base::setDebugOutputLevel(DebugLevel::WARNINGS);
+}
+
+NetworkLogic::~NetworkLogic() {
+    if (Base::getListener() == this) {
+        Base::setListener(nullptr);
+    }
+}
+
+void NetworkLogic::connect(const AuthenticationValues& authenticationValues) {
+    writeLine(L"connecting to Photon");
+    client.connect(authenticationValues, PLAYER_NAME, Client::M_NAMESERVER,
+                   LB::ServerType::NAME_SERVER);
+    stateAccessor.setState(CONNECTING);
+}
+
+void NetworkLogic::disconnect() {
+    client.disconnect();
+}
+
+void NetworkLogic::run() {
+    switch (stateAccessor.getState()) {
+        case INITIALIZED:
+            connect(AuthenticationValues());
+            break;
+        case JOINED:
+            sendEvent();
+            break;
+        case LEFT:
+            stateAccessor.setState(CONNECTED);
+            break;
+        default:
+            break;
+    }
+    client.service(true);
+}
+
+void NetworkLogic::opCreateRoom() {
+    JString name;
+    name += getTimeUnix();
+    const RoomOptions options(true, true, kRoomSize, Hashtable(), JVector<JString>(), JString(),
+                              LB::LobbyType::DEFAULT, kPlayerTtlMs, kEmptyRoomTtlMs, false, nullptr,
+                              false, LB::DirectMode::NONE);
+    client.opCreateRoom(name, options, JVector<JString>());
+    stateAccessor.setState(JOINING);
+    writeLine(L"creating room " + name + L"...");
+}
+
+void NetworkLogic::opJoinRandomRoom() {
+    client.opJoinRandomRoom(Hashtable(), kRoomSize, LB::MatchmakingMode::FILL_ROOM, JString(),
+                            LB::LobbyType::DEFAULT, JString(), JVector<JString>());
+}
+
+void NetworkLogic::LeaveRoom() {
+    client.opLeaveRoom(false, false);
+}
+
+void NetworkLogic::sendEvent() {
+    ++dummyEventCounter;
+    client.opRaiseEvent(false, dummyEventCounter, kEventKeepBusy, eventOptions());
+    JString text = L"s";
+    text += dummyEventCounter;
+    text += L" ";
+    outputListener->write(text);
+}
+
+// A lost move would leave the two boards different for the rest of the game, so moves travel
+// reliably; only the keep-busy counter may be dropped.
+void NetworkLogic::sendUpdateEvent(int value) {
+    client.opRaiseEvent(true, value, kEventMove, eventOptions());
+}
+
+State NetworkLogic::getState() const {
+    return stateAccessor.getState();
+}
+
+int NetworkLogic::getPlayersInRooms() {
+    return client.getCountPlayersIngame();
+}
+
+void NetworkLogic::writeLine(const JString& line) {
+    outputListener->writeLine(line);
+}
+
+// --- the client's reports --------------------------------------------------------------------
+
+void NetworkLogic::debugReturn(int debugLevel, const JString& string) {
+    outputListener->debugReturn(debugLevel, string);
+}
+
+void NetworkLogic::connectionErrorReturn(int errorCode) {
+    NETWORK_LOG(DebugLevel::ERRORS, L"connectionErrorReturn", L"code: %d", errorCode);
+    writeLine(JString(L"received connection error ") + errorCode);
+    // A cancel asked for on the lost connection must not take back a room of the next one.
+    cancelJoinRequested = false;
+    stateAccessor.setState(DISCONNECTED);
+}
+
+void NetworkLogic::clientErrorReturn(int errorCode) {
+    NETWORK_LOG(DebugLevel::ERRORS, L"clientErrorReturn", L"code: %d", errorCode);
+    writeLine(JString(L"received error ") + errorCode + L" from client");
+}
+
+void NetworkLogic::warningReturn(int warningCode) {
+    NETWORK_LOG(DebugLevel::WARNINGS, L"warningReturn", L"code: %d", warningCode);
+    writeLine(JString(L"received warning ") + warningCode + L" from client");
+}
+
+void NetworkLogic::serverErrorReturn(int errorCode) {
+    NETWORK_LOG(DebugLevel::ERRORS, L"serverErrorReturn", L"code: %d", errorCode);
+    writeLine(JString(L"received error ") + errorCode + L" from server");
+}
+
+void NetworkLogic::joinRoomEventAction(int /*playerNr*/, const JVector<int>& playernrs,
+                                       const Player& /*player*/) {
+    int playersInRoom = static_cast<int>(playernrs.getSize());
+    postEvent(core::Events::EVENT_ON_JOINED_ROOM, &playersInRoom);
+}
+
+void NetworkLogic::leaveRoomEventAction(int /*playerNr*/, bool /*isInactive*/) {
+    postEvent(core::Events::EVENT_ROOM_LEFT);
+}
+
+void NetworkLogic::customEventAction(int playerNr, nByte eventCode, const Object& eventContent) {
+    if (eventCode != kEventMove) {
+        return;
+    }
+    // The game screen trusts a move to be a cell index; anything else from the wire is refused
+    // here rather than played.
+    const ValueObject<int> move(eventContent);
+    const int* cell = move.getDataAddress();
+    if (cell == nullptr || *cell < 0 || *cell > kLastCell) {
+        JString content;
+        eventContent.toString(content, true);
+        NETWORK_LOG(DebugLevel::WARNINGS, L"customEventAction",
+                    L"ignoring a move from player %d that is not a cell index 0..8: %ls", playerNr,
+                    content.cstr());
+        return;
+    }
+    updateGame(*cell);
+}
+
+void NetworkLogic::connectReturn(int errorCode, const JString& errorString,
+                                 const JString& /*region*/, const JString& cluster) {
+    NETWORK_LOG(DebugLevel::INFO, L"connectReturn", L"connected to cluster %ls", cluster.cstr());
+    if (errorCode != 0) {
+        NETWORK_LOG(DebugLevel::ERRORS, L"connectReturn", L"%ls", errorString.cstr());
+        stateAccessor.setState(DISCONNECTING);
+        return;
+    }
+    writeLine(L"connected to cluster " + cluster);
+    stateAccessor.setState(CONNECTED);
+    postEvent(core::Events::EVENT_ON_CONNECTED);
+}
+
+void NetworkLogic::disconnectReturn() {
+    NETWORK_LOG(DebugLevel::INFO, L"disconnectReturn", L"");
+    writeLine(L"disconnected");
+    cancelJoinRequested = false;
+    stateAccessor.setState(DISCONNECTED);
+    postEvent(core::Events::EVENT_ON_DISCONNECTED);
+    if (shouldReconnect) {
+        NetworkManager::getInstance()->connect();
+        shouldReconnect = false;
+    }
+}
+
+void NetworkLogic::roomRequestReturn(const wchar_t* function, const wchar_t* operation,
+                                     const wchar_t* successText, int localPlayerNr, int errorCode,
+                                     const JString& errorString) {
+    if (cancelJoinRequested) {
+        client.opLeaveRoom(false, false);
+        return;
+    }
+    NETWORK_LOG(DebugLevel::INFO, function, L"");
+    if (errorCode != 0) {
+        NETWORK_LOG(DebugLevel::ERRORS, function, L"%ls", errorString.cstr());
+        writeLine(JString(operation) + L" failed: " + errorString);
+        stateAccessor.setState(CONNECTED);
+        return;
+    }
+    NETWORK_LOG(DebugLevel::INFO, function, L"localPlayerNr: %d", localPlayerNr);
+    writeLine(L"... room " + client.getCurrentlyJoinedRoom().getName() + successText);
+    writeLine(L"regularly sending dummy events now");
+    stateAccessor.setState(JOINED);
+}
+
+void NetworkLogic::createRoomReturn(int localPlayerNr, const Hashtable& /*roomProperties*/,
+                                    const Hashtable& /*playerProperties*/, int errorCode,
+                                    const JString& errorString) {
+    roomRequestReturn(L"createRoomReturn", L"opCreateRoom()", L" has been created", localPlayerNr,
+                      errorCode, errorString);
+}
+
+void NetworkLogic::joinRandomRoomReturn(int localPlayerNr, const Hashtable& /*roomProperties*/,
+                                        const Hashtable& /*playerProperties*/, int errorCode,
+                                        const JString& errorString) {
+    roomRequestReturn(L"joinRandomRoomReturn", L"opJoinRandomRoom()",
+                      L" has been successfully joined", localPlayerNr, errorCode, errorString);
+}
+
+void NetworkLogic::leaveRoomReturn(int errorCode, const JString& /*errorString*/) {
+    cancelJoinRequested = false;
+    stateAccessor.setState(errorCode != 0 ? DISCONNECTING : LEFT);
+}
+
+void NetworkLogic::joinLobbyReturn() {
+    NETWORK_LOG(DebugLevel::INFO, L"joinLobbyReturn", L"");
+    writeLine(L"joined lobby");
+}
+
+void NetworkLogic::leaveLobbyReturn() {
+    NETWORK_LOG(DebugLevel::INFO, L"leaveLobbyReturn", L"");
+    writeLine(L"left lobby");
+}
+
+void NetworkLogic::onLobbyStatsResponse(const JVector<LobbyStatsResponse>& lobbyStats) {
+    const JString text = lobbyStats.toString();
+    NETWORK_LOG(DebugLevel::INFO, L"onLobbyStatsResponse", L"%ls", text.cstr());
+    writeLine(L"LobbyStats: " + text);
+}
+
+void NetworkLogic::onLobbyStatsUpdate(const JVector<LobbyStatsResponse>& lobbyStats) {
+    const JString text = lobbyStats.toString();
+    NETWORK_LOG(DebugLevel::INFO, L"onLobbyStatsUpdate", L"%ls", text.cstr());
+    writeLine(L"LobbyStats: " + text);
+}
+
+void NetworkLogic::onAvailableRegions(const JVector<JString>& availableRegions,
+                                      const JVector<JString>& availableRegionServers) {
+    const JString regions = availableRegions.toString();
+    const JString servers = availableRegionServers.toString();
+    NETWORK_LOG(DebugLevel::INFO, L"onAvailableRegions", L"%ls / %ls", regions.cstr(),
+                servers.cstr());
+    writeLine(L"onAvailableRegions: " + regions + L" / " + servers);
+    // With no region to choose the connection cannot go on: it ends as a failed connect, which
+    // the main menu retries, instead of asking for a region that does not exist.
+    if (availableRegions.isEmpty()) {
+        NETWORK_LOG(DebugLevel::ERRORS, L"onAvailableRegions",
+                    L"the server offered no region; giving up this connection");
+        client.disconnect();
+        stateAccessor.setState(DISCONNECTING);
+        return;
+    }
+    writeLine(L"selecting region: " + availableRegions[0]);
+    client.selectRegion(availableRegions[0]);
+}
