@@ -1,9 +1,20 @@
 #pragma once
 // The director owns the engine's services, the running scene and the frame loop.
 //
-// One frame: input from the backend; a pending scene change; per-frame updates; actions; the draw list
-// handed to the backend; the autorelease pool drained. Scene changes asked for during a frame happen
-// at the start of the next one, so the code that asked finishes on the old scene.
+// One frame: input from the backend; a pending scene change; per-frame updates; actions; the draw
+// list handed to the backend; the autorelease pool drained. While the loop is stopped a frame only
+// polls input and drains the pool. Scene changes asked for during a frame (runWithScene included)
+// happen at the start of the next one, so the code that asked finishes on the old scene.
+//
+// Hook order of a scene change, for the scenes' whole trees:
+//   first scene:                new.onEnter, new.onEnterTransitionFinished
+//   replace, or fade of 0 s:    old.onExit, old.cleanup, new.onEnter, new.onEnterTransitionFinished
+//   fade of s > 0 s:            the old scene fades to the colour over s/2 (still running); then
+//                               old.onExit, old.cleanup, new.onEnter; the new scene fades in over
+//                               s/2; then new.onEnterTransitionFinished. New touches and keys are
+//                               dropped during the fade. Only one scene is ever running.
+// A child added to a running node enters at once: child.onEnter, then
+// child.onEnterTransitionFinished when its parent has finished its own.
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,7 +37,7 @@ class Application;
 enum class FitPolicy { ShowAll };
 
 class Director {
-public:
+  public:
     // Makes the director and installs it as the current one (there is one at a time).
     explicit Director(std::unique_ptr<Backend> backend);
     ~Director();
@@ -51,22 +62,26 @@ public:
     // --- scenes -------------------------------------------------------------------------------
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
-    // Fades the old scene out and the new one in over `seconds` in all (0 behaves as a direct replace,
-    // with the same hook order).
+    // Fades the old scene out and the new one in over `seconds` in all (0 behaves as a direct
+    // replace, with the same hook order).
     void replaceSceneWithFade(Scene* scene, float seconds, Color3 color = {0, 0, 0});
     [[nodiscard]] Scene* getRunningScene() const { return running_; }
+    // True while a scene change is pending or a fade is under way.
+    [[nodiscard]] bool isInTransition() const;
 
     // --- frame loop ---------------------------------------------------------------------------
     void setAnimationInterval(double seconds);
     [[nodiscard]] double getAnimationInterval() const { return interval_; }
-    void stopAnimation();   // frames still poll input but run no updates, actions or drawing
+    void stopAnimation();  // frames still poll input but run no updates, actions or drawing
     void startAnimation();
     [[nodiscard]] bool isAnimating() const { return animating_; }
-    // Runs one frame that advanced `deltaSeconds`.
+    // Runs one frame that advanced `deltaSeconds` (exactly what updates and actions see).
     void runFrame(double deltaSeconds);
     // Runs `count` frames of exactly one frame interval each (headless tests).
     void stepFrames(int count);
-    // Runs frames paced by the backend's clock until end() (the desktop program's main loop).
+    // Runs frames paced by the backend's clock until end() (the desktop program's main loop). A
+    // frame advances the time since the previous one, at most 0.25 s, and one interval after
+    // startAnimation.
     void mainLoop();
     // Ends the loop after the current frame.
     void end();
@@ -94,7 +109,14 @@ public:
     void scheduleUpdate(Node* node);
     void unscheduleUpdate(Node* node);
 
-private:
+  private:
+    void applySceneChange(double deltaSeconds);
+    void abandonFade();
+    void exitRunningScene();
+    void enterScene(Scene* scene);
+    void runUpdates(float deltaSeconds);
+    void draw();
+
     struct Impl;
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<Impl> impl_;

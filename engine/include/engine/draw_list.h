@@ -14,6 +14,7 @@ struct DrawItem {
     enum class Kind { Picture, Text, Rectangle };
     Kind kind = Kind::Picture;
     const Node* node = nullptr;  // valid only during the frame that made the item
+    std::string nodeName;        // the node's name when the item was made (safe to read later)
     std::string picture;         // full path of the picture file (Picture)
     std::string frame;           // sprite-sheet frame name, empty when drawn from a whole file
     PixelRect source;            // the part of the picture shown
@@ -26,26 +27,34 @@ struct DrawItem {
     float rotation = 0.0f;       // degrees, clockwise
     std::uint8_t opacity = 255;  // effective opacity
     Color3 color;                // tint (Rectangle: the fill)
+    bool flippedX = false;       // Picture: mirrored left to right within its rectangle
     int z = 0;                   // position in drawing order, 0 first
     // Text only.
     std::string text;
     std::string font;  // full path of the font file, or the name as given when it was not found
     float fontSize = 0.0f;
     Color4 textColor;
+
+    // An item with the node's common fields filled in (node, name, size, anchor, world transform,
+    // position, scale, rotation, opacity, colour); the caller sets the kind and its own fields.
+    static DrawItem forNode(const Node& node, const Transform& world, std::uint8_t opacity);
 };
 
 class DrawList {
-public:
+  public:
     void add(DrawItem item) {
         item.z = static_cast<int>(items_.size());
         items_.push_back(std::move(item));
     }
     void clear() { items_.clear(); }
+    // Marks the items from index `first` on as drawn by `node` (its pointer where unset, its name).
+    void nameItemsFrom(std::size_t first, const Node& node);
     [[nodiscard]] const std::vector<DrawItem>& items() const { return items_; }
-    // First item drawn for the node with this name, or null.
+    // First item drawn for a node with this name, or null. Matches `nodeName`, so it stays safe
+    // after the node itself is gone.
     [[nodiscard]] const DrawItem* findByName(const std::string& nodeName) const;
 
-private:
+  private:
     std::vector<DrawItem> items_;
 };
 

@@ -1,12 +1,18 @@
 #pragma once
 // Input and custom events, and the dispatcher that delivers them.
 //
-// Listeners bound to a node run only while that node is on the running scene and are dropped when the
-// node is destroyed. Dispatch is synchronous: every listener has run when dispatch returns. A listener
-// removed during a dispatch (or whose node is destroyed) is not called afterwards; one added during a
-// dispatch is first called by the next dispatch.
+// Listeners bound to a node run only while that node is on the running scene and are dropped when
+// the node is destroyed. Dispatch is synchronous: every listener has run when dispatch returns. A
+// listener removed during a dispatch (or whose node is destroyed) is not called afterwards; one
+// added during a dispatch is first called by the next dispatch.
+//
+// Order: bound listeners first, front-most node first (the reverse of drawing order, counting
+// hidden nodes too: visibility does not filter events, a widget checks its own), listeners of one
+// node in the order they were added; then unbound listeners by ascending fixed priority, ties in
+// order added.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +24,7 @@ namespace engine {
 class Node;
 
 class Event {
-public:
+  public:
     enum class Type { Touch, Keyboard, Custom };
     explicit Event(Type type) : type_(type) {}
     virtual ~Event() = default;
@@ -30,7 +36,7 @@ public:
     [[nodiscard]] Node* currentTarget() const { return currentTarget_; }
     void setCurrentTarget(Node* node) { currentTarget_ = node; }
 
-private:
+  private:
     Type type_;
     bool stopped_ = false;
     Node* currentTarget_ = nullptr;
@@ -38,8 +44,9 @@ private:
 
 // One finger (or the mouse). Locations are design points, origin bottom-left.
 class Touch {
-public:
-    Touch(int id, Vec2 location) : id_(id), location_(location), start_(location), previous_(location) {}
+  public:
+    Touch(int id, Vec2 location)
+        : id_(id), location_(location), start_(location), previous_(location) {}
     [[nodiscard]] int id() const { return id_; }
     [[nodiscard]] Vec2 getLocation() const { return location_; }
     [[nodiscard]] Vec2 getStartLocation() const { return start_; }
@@ -49,7 +56,7 @@ public:
         location_ = location;
     }
 
-private:
+  private:
     int id_;
     Vec2 location_;
     Vec2 start_;
@@ -57,13 +64,13 @@ private:
 };
 
 class TouchEvent : public Event {
-public:
+  public:
     enum class Phase { Began, Moved, Ended, Canceled };
     TouchEvent(Phase phase, Touch* touch) : Event(Type::Touch), phase_(phase), touch_(touch) {}
     [[nodiscard]] Phase phase() const { return phase_; }
     [[nodiscard]] Touch* touch() const { return touch_; }
 
-private:
+  private:
     Phase phase_;
     Touch* touch_;
 };
@@ -71,42 +78,42 @@ private:
 enum class KeyCode { Back, Other };
 
 class KeyEvent : public Event {
-public:
+  public:
     KeyEvent(KeyCode key, bool pressed) : Event(Type::Keyboard), key_(key), pressed_(pressed) {}
     [[nodiscard]] KeyCode key() const { return key_; }
     [[nodiscard]] bool isPressed() const { return pressed_; }
 
-private:
+  private:
     KeyCode key_;
     bool pressed_;
 };
 
 // A named event with an optional user-data pointer, valid only while the dispatch runs.
 class CustomEvent : public Event {
-public:
+  public:
     explicit CustomEvent(std::string name, void* userData = nullptr)
         : Event(Type::Custom), name_(std::move(name)), userData_(userData) {}
     [[nodiscard]] const std::string& getEventName() const { return name_; }
     [[nodiscard]] void* getUserData() const { return userData_; }
     void setUserData(void* data) { userData_ = data; }
 
-private:
+  private:
     std::string name_;
     void* userData_;
 };
 
 class EventListener : public Ref {
-public:
+  public:
     [[nodiscard]] Event::Type type() const { return type_; }
     [[nodiscard]] Node* node() const { return node_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
     [[nodiscard]] bool isEnabled() const { return enabled_; }
     [[nodiscard]] bool isRegistered() const { return registered_; }
 
-protected:
+  protected:
     explicit EventListener(Event::Type type) : type_(type) {}
 
-private:
+  private:
     friend class EventDispatcher;
     Event::Type type_;
     Node* node_ = nullptr;
@@ -116,10 +123,10 @@ private:
 };
 
 // One-by-one touch listener. A touch is offered to listeners front-most node first; the first
-// whose onTouchBegan returns true owns that touch's moves and end. With swallowing on, a taken touch
-// reaches no listener below; with it off, later listeners are still asked.
+// whose onTouchBegan returns true owns that touch's moves and end. With swallowing on, a taken
+// touch reaches no listener below; with it off, later listeners are still asked.
 class TouchListener : public EventListener {
-public:
+  public:
     static TouchListener* create();
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved;
@@ -128,36 +135,41 @@ public:
     void setSwallowTouches(bool swallow) { swallow_ = swallow; }
     [[nodiscard]] bool isSwallowTouches() const { return swallow_; }
 
-private:
+  private:
     TouchListener() : EventListener(Event::Type::Touch) {}
     bool swallow_ = false;
 };
 
 class KeyListener : public EventListener {
-public:
+  public:
     static KeyListener* create();
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
 
-private:
+  private:
     KeyListener() : EventListener(Event::Type::Keyboard) {}
 };
 
 class CustomListener : public EventListener {
-public:
-    static CustomListener* create(const std::string& eventName, std::function<void(CustomEvent*)> callback);
+  public:
+    static CustomListener* create(const std::string& eventName,
+                                  std::function<void(CustomEvent*)> callback);
     [[nodiscard]] const std::string& eventName() const { return name_; }
-    void invoke(CustomEvent* event) const { callback_(event); }
+    void invoke(CustomEvent* event) const {
+        if (callback_) callback_(event);
+    }
 
-private:
+  private:
     CustomListener(std::string name, std::function<void(CustomEvent*)> callback)
-        : EventListener(Event::Type::Custom), name_(std::move(name)), callback_(std::move(callback)) {}
+        : EventListener(Event::Type::Custom),
+          name_(std::move(name)),
+          callback_(std::move(callback)) {}
     std::string name_;
     std::function<void(CustomEvent*)> callback_;
 };
 
 class EventDispatcher {
-public:
+  public:
     EventDispatcher() = default;
     ~EventDispatcher();
     EventDispatcher(const EventDispatcher&) = delete;
@@ -181,20 +193,41 @@ public:
     [[nodiscard]] std::size_t listenerCount() const;
     [[nodiscard]] std::vector<EventListener*> listenersForNode(const Node* node) const;
 
-    // Touch entry points used by the backends (design points).
+    // Touch entry points used by the backends (design points). A touch that no listener takes is
+    // forgotten; a new touch with the id of an active one cancels the old one first.
     void handleTouchBegan(int id, Vec2 location);
     void handleTouchMoved(int id, Vec2 location);
     void handleTouchEnded(int id, Vec2 location);
     void handleTouchCancelled(int id);
     void handleKey(KeyCode key, bool pressed);
 
-private:
-    struct TouchClaim;
-    std::vector<EventListener*> listeners_;
-    std::vector<Touch*> activeTouches_;
-    std::vector<std::pair<int, EventListener*>> touchOwners_;
-    int dispatchDepth_ = 0;
-    bool dirty_ = false;
+    // While disabled, new touches and keys are dropped (the director does this during a fade);
+    // moves and ends of touches already taken still reach their owners, and custom events always
+    // flow.
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    [[nodiscard]] bool isEnabled() const { return enabled_; }
+
+  private:
+    struct TouchState {
+        std::unique_ptr<Touch> touch;
+        std::vector<EventListener*> owners;  // retained; the listeners whose onTouchBegan took it
+    };
+    // Registered, enabled listeners of `type` that `accept` likes, in calling order, each retained
+    // (release with releaseAll) so a callback cannot free one the walk still holds.
+    [[nodiscard]] std::vector<EventListener*> snapshot(
+        Event::Type type, const std::function<bool(const EventListener&)>& accept) const;
+    static void releaseAll(const std::vector<EventListener*>& listeners);
+    [[nodiscard]] static bool isActive(const EventListener& listener);
+    [[nodiscard]] std::shared_ptr<TouchState> findTouch(int id) const;
+    void forgetTouch(const std::shared_ptr<TouchState>& state);
+    void dispatchCustom(CustomEvent& event);
+    void dispatchKeyEvent(KeyEvent& event);
+    void deliverToOwners(const std::shared_ptr<TouchState>& state, TouchEvent::Phase phase);
+    void unregister(EventListener* listener);
+
+    std::vector<EventListener*> listeners_;  // retained, in the order added
+    std::vector<std::shared_ptr<TouchState>> touches_;
+    bool enabled_ = true;
 };
 
 }  // namespace engine

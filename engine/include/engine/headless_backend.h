@@ -2,20 +2,21 @@
 // A backend with no window and no sound device, for tests and tools.
 //
 // Its clock moves only when frames are stepped. Touches and keys are queued in design points and
-// delivered at the next frame's input step. Every frame's draw list is kept for inspection, and audio
-// calls are recorded. Picture and text sizes are real (decoded with SDL_image, measured with SDL_ttf,
-// without a video or audio device).
+// delivered at the next frame's input step. Every frame's draw list is kept for inspection, and
+// audio calls are recorded. Picture and text sizes are real (decoded with SDL_image, measured with
+// SDL_ttf, without a video or audio device).
 #include <deque>
 #include <functional>
 #include <optional>
 
 #include "engine/audio.h"
 #include "engine/backend.h"
+#include "engine/events.h"
 
 namespace engine {
 
 class HeadlessBackend : public Backend {
-public:
+  public:
     HeadlessBackend();
     ~HeadlessBackend() override;
 
@@ -45,7 +46,7 @@ public:
     [[nodiscard]] const DrawList& lastFrame() const { return lastFrame_; }
     [[nodiscard]] std::size_t loadedPictureCount() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::deque<std::function<void(Director&)>> pending_;

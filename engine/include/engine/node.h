@@ -2,11 +2,13 @@
 // The node tree: every visible thing is a node; a node owns (retains) its children.
 //
 // Lifecycle, in this order for a node and its subtree:
-//   onEnter()                    the node joins the running scene; base runs children after the node itself
-//   onEnterTransitionFinished()  the scene's entry transition (if any) has ended
+//   onEnter()                    the node joins the running scene; base runs children after the
+//   node itself onEnterTransitionFinished()  the scene's entry transition (if any) has ended
 //   onExit()                     the node leaves the running scene; base runs children first
 // A subclass that overrides a hook calls the base version first (onExit: last is also fine).
-// Adding a child to a running node makes the child enter at once; removing it makes it exit at once.
+// Adding a child to a running node makes the child enter at once (onEnter, then
+// onEnterTransitionFinished when the parent's has already run); removing it makes it exit at once.
+// Hooks run over a retained snapshot of the children, so a hook may add or remove nodes.
 // Per-frame updates, actions and listeners of a node only run while it is on the running scene.
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +26,7 @@ class DrawList;
 struct Transform;
 
 class Node : public Ref {
-public:
+  public:
     static Node* create();
     ~Node() override;
 
@@ -55,7 +57,10 @@ public:
     void setLocalZOrder(int z);
     [[nodiscard]] int getLocalZOrder() const { return localZ_; }
     void setScale(float scale) { scaleX_ = scaleY_ = scale; }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+    void setScale(float sx, float sy) {
+        scaleX_ = sx;
+        scaleY_ = sy;
+    }
     void setScaleX(float sx) { scaleX_ = sx; }
     void setScaleY(float sy) { scaleY_ = sy; }
     [[nodiscard]] float getScale() const { return scaleX_; }
@@ -82,46 +87,53 @@ public:
     [[nodiscard]] Vec2 convertToWorldSpace(Vec2 local) const;
     [[nodiscard]] Vec2 convertToNodeSpace(Vec2 world) const;
     [[nodiscard]] Transform nodeToWorldTransform() const;
+    // Content space -> parent space: the anchor point lands on `position`, scaled, then turned
+    // clockwise.
+    [[nodiscard]] Transform nodeToParentTransform() const;
 
     // --- lifecycle ----------------------------------------------------------------------------
     virtual void onEnter();
     virtual void onEnterTransitionFinished();
     virtual void onExit();
-    // Stops this node's actions and updates, and those of its subtree. Called on removal with cleanup.
+    // Stops this node's actions and updates, and those of its subtree. Called on removal with
+    // cleanup.
     virtual void cleanup();
     // True while the node is on the running scene.
     [[nodiscard]] bool isRunning() const { return running_; }
 
     // --- per-frame update ---------------------------------------------------------------------
-    // After scheduleUpdate(), update(seconds since last frame) runs once a frame while the node is running.
+    // After scheduleUpdate(), update(seconds since last frame) runs once a frame while the node is
+    // running.
     void scheduleUpdate();
     void unscheduleUpdate();
     [[nodiscard]] bool isUpdateScheduled() const { return updateScheduled_; }
     virtual void update(float deltaSeconds);
 
     // --- actions ------------------------------------------------------------------------------
-    // Starts the action on this node and returns it. The node's action manager keeps it until it is done.
+    // Starts the action on this node and returns it. The node's action manager keeps it until it is
+    // done.
     Action* runAction(Action* action);
     void stopAction(Action* action);
     void stopAllActions();
     [[nodiscard]] std::size_t getNumberOfRunningActions() const;
 
     // --- drawing ------------------------------------------------------------------------------
-    // Appends what this node itself shows (not its children) to the list; `world` is its world transform
-    // and `opacity` its effective opacity. The base node shows nothing.
+    // Appends what this node itself shows (not its children) to the list; `world` is its world
+    // transform and `opacity` its effective opacity. The base node shows nothing.
     virtual void draw(DrawList& list, const Transform& world, std::uint8_t opacity) const;
 
     // Walks the visible subtree in drawing order (children with z < 0, the node, the rest), calling
     // `visitor` with each node, its world transform and effective opacity.
-    void visit(const Transform& parentWorld, std::uint8_t parentOpacity,
-               const std::function<void(const Node&, const Transform&, std::uint8_t)>& visitor) const;
+    void visit(
+        const Transform& parentWorld, std::uint8_t parentOpacity,
+        const std::function<void(const Node&, const Transform&, std::uint8_t)>& visitor) const;
     // Children sorted by local z-order, ties in the order they were added.
     [[nodiscard]] std::vector<Node*> sortedChildren() const;
 
-protected:
+  protected:
     Node();
 
-private:
+  private:
     void detachChild(Node* child, std::size_t index, bool cleanup);
 
     std::string name_;
@@ -138,6 +150,7 @@ private:
     int tag_ = -1;
     bool visible_ = true;
     bool running_ = false;
+    bool transitionFinished_ = false;  // onEnterTransitionFinished ran since the last onEnter
     bool updateScheduled_ = false;
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
@@ -146,7 +159,9 @@ private:
 // A 2D affine transform: world = [a c tx; b d ty] * local.
 struct Transform {
     float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f, tx = 0.0f, ty = 0.0f;
-    [[nodiscard]] Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    [[nodiscard]] Vec2 apply(Vec2 p) const {
+        return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
+    }
     [[nodiscard]] Transform then(const Transform& parent) const;  // parent * this
     [[nodiscard]] Transform inverse() const;
     // Decomposition for drawing: uniform-axis scales and the clockwise rotation in degrees.

@@ -1,0 +1,171 @@
+#include "engine/headless_backend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "engine/director.h"
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+// Used for an empty font name, when the system has it.
+constexpr const char* kDefaultFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Code points of a UTF-8 text: continuation bytes do not start a character.
+std::size_t countCharacters(const std::string& text) {
+    std::size_t count = 0;
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+struct HeadlessBackend::Impl {
+    std::map<std::string, PictureInfo> pictures;
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    std::set<std::string> missingFonts;  // logged once each
+    bool ttfReady = false;
+
+    ~Impl() {
+        for (auto& [key, font] : fonts) TTF_CloseFont(font);
+        fonts.clear();
+        if (ttfReady) TTF_Quit();
+    }
+
+    // The font at a whole point size, or null when it cannot be opened.
+    TTF_Font* font(const std::string& path, float size) {
+        if (!ttfReady || path.empty()) return nullptr;
+        const int points = std::max(1, static_cast<int>(std::lround(size)));
+        const auto key = std::make_pair(path, points);
+        if (const auto it = fonts.find(key); it != fonts.end()) return it->second;
+        TTF_Font* opened = TTF_OpenFont(path.c_str(), points);
+        if (opened == nullptr) {
+            if (missingFonts.insert(path).second) {
+                logWarning("HeadlessBackend", "cannot open font '" + path + "' (" + TTF_GetError() +
+                                                  "); text sizes are estimated");
+            }
+            return nullptr;
+        }
+        fonts.emplace(key, opened);
+        return opened;
+    }
+};
+
+HeadlessBackend::HeadlessBackend() : impl_(std::make_unique<Impl>()) {
+    // SDL_ttf needs neither video nor audio: measuring text works with no display at all.
+    impl_->ttfReady = TTF_Init() == 0;
+    if (!impl_->ttfReady) {
+        logWarning("HeadlessBackend", std::string("SDL_ttf unavailable: ") + TTF_GetError());
+    }
+}
+
+HeadlessBackend::~HeadlessBackend() = default;
+
+bool HeadlessBackend::openWindow(const WindowSpec& spec) {
+    if (spec.width <= 0 || spec.height <= 0 || !(spec.zoom > 0.0f)) {
+        logError("HeadlessBackend", "the window size must be positive");
+        return false;
+    }
+    window_ = {static_cast<float>(spec.width) * spec.zoom,
+               static_cast<float>(spec.height) * spec.zoom};
+    windowOpen_ = true;
+    return true;
+}
+
+std::optional<PictureInfo> HeadlessBackend::loadPicture(const std::string& fullPath) {
+    if (const auto it = impl_->pictures.find(fullPath); it != impl_->pictures.end())
+        return it->second;
+    // IMG_Load only decodes; no video subsystem is needed.
+    SDL_Surface* surface = IMG_Load(fullPath.c_str());
+    if (surface == nullptr) return std::nullopt;
+    const PictureInfo info{surface->w, surface->h};
+    SDL_FreeSurface(surface);
+    impl_->pictures.emplace(fullPath, info);
+    return info;
+}
+
+void HeadlessBackend::releasePicture(const std::string& fullPath) {
+    impl_->pictures.erase(fullPath);
+}
+
+std::size_t HeadlessBackend::loadedPictureCount() const {
+    return impl_->pictures.size();
+}
+
+Size HeadlessBackend::measureText(const std::string& fontPath, float fontSize,
+                                  const std::string& text) {
+    const std::string path =
+        !fontPath.empty() ? fontPath : (std::filesystem::exists(kDefaultFace) ? kDefaultFace : "");
+    if (TTF_Font* font = impl_->font(path, fontSize)) {
+        int width = 0;
+        int height = 0;
+        if (TTF_SizeUTF8(font, text.c_str(), &width, &height) == 0) {
+            return {static_cast<float>(width), static_cast<float>(height)};
+        }
+    }
+    // No font: about half an em per character, a line of 1.2 em.
+    return {0.5f * fontSize * static_cast<float>(countCharacters(text)), 1.2f * fontSize};
+}
+
+void HeadlessBackend::pollInput(Director& director) {
+    // Only what was queued before this frame; anything a handler queues waits for the next one.
+    std::deque<std::function<void(Director&)>> due;
+    due.swap(pending_);
+    for (auto& deliver : due) deliver(director);
+}
+
+void HeadlessBackend::present(const DrawList& frame, Size /*designSize*/) {
+    lastFrame_ = frame;
+}
+
+void HeadlessBackend::touchBegan(Vec2 designPoint, int id) {
+    pending_.emplace_back(
+        [=](Director& d) { d.getEventDispatcher().handleTouchBegan(id, designPoint); });
+}
+
+void HeadlessBackend::touchMoved(Vec2 designPoint, int id) {
+    pending_.emplace_back(
+        [=](Director& d) { d.getEventDispatcher().handleTouchMoved(id, designPoint); });
+}
+
+void HeadlessBackend::touchEnded(Vec2 designPoint, int id) {
+    pending_.emplace_back(
+        [=](Director& d) { d.getEventDispatcher().handleTouchEnded(id, designPoint); });
+}
+
+void HeadlessBackend::tap(Vec2 designPoint, int id) {
+    touchBegan(designPoint, id);
+    touchEnded(designPoint, id);
+}
+
+void HeadlessBackend::keyReleased(KeyCode key) {
+    // A physical key goes down before it comes up.
+    pending_.emplace_back([=](Director& d) {
+        d.getEventDispatcher().handleKey(key, true);
+        d.getEventDispatcher().handleKey(key, false);
+    });
+}
+
+void HeadlessBackend::enterBackground() {
+    pending_.emplace_back([](Director& d) { d.handleEnterBackground(); });
+}
+
+void HeadlessBackend::enterForeground() {
+    pending_.emplace_back([](Director& d) { d.handleEnterForeground(); });
+}
+
+void HeadlessBackend::quit() {
+    pending_.emplace_back([](Director& d) { d.handleQuit(); });
+}
+
+}  // namespace engine
