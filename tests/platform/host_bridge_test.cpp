@@ -1,6 +1,7 @@
 // The host bridge inside a process with no Java VM (the desktop program).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct MoveCase {
     std::vector<int> moves;  // handed to updateGame in order, before the game screen's frame
     int expectedData;
 };
+
+void PrintTo(const MoveCase& moveCase, std::ostream* out) {
+    *out << moveCase.name;
+}
 
 class OpponentMoves : public testing::TestWithParam<MoveCase> {};
 
