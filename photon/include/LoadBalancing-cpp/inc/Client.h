@@ -106,11 +106,12 @@ public:
     [[nodiscard]] MutableRoom& getCurrentlyJoinedRoom();
     [[nodiscard]] const MutableRoom& getCurrentlyJoinedRoom() const;
 
+    struct Impl;  // the implementation's own state; not for use outside it
+
 private:
     bool raiseEvent(bool reliable, const Common::Object& content, nByte eventCode,
                     const RaiseEventOptions& options) override;
 
-    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "trelline/wire/Messages.h"
+
+// MessagePack encoding of the messages. Decoding never trusts its input: anything that is not
+// exactly one well-formed message of the expected direction (wrong types, numbers out of range,
+// invalid UTF-8, trailing bytes, oversized lists or texts) is a DecodeError, never an exception.
+namespace trelline::wire {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Upper bounds that hold for every message, whatever the frame size limit.
+inline constexpr std::size_t kMaxTextBytes = 4096;
+inline constexpr std::size_t kMaxListEntries = 256;
+
+struct DecodeError {
+    std::string reason;
+};
+
+template <typename Message>
+using Decoded = std::variant<Message, DecodeError>;
+
+[[nodiscard]] Bytes encode(const ClientMessage& message);
+[[nodiscard]] Bytes encode(const ServerMessage& message);
+
+[[nodiscard]] Decoded<ClientMessage> decodeClientMessage(std::span<const std::uint8_t> frame);
+[[nodiscard]] Decoded<ServerMessage> decodeServerMessage(std::span<const std::uint8_t> frame);
+
+// One typed value alone (as inside RaiseEvent and CustomEvent).
+[[nodiscard]] Bytes encodeValue(const Value& value);
+[[nodiscard]] Decoded<Value> decodeValue(std::span<const std::uint8_t> bytes);
+
+// True when text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+[[nodiscard]] bool isValidUtf8(std::string_view text);
+
+}  // namespace trelline::wire
