@@ -141,14 +141,14 @@ std::vector<int> Level::getAiMovesInLevel() const {
 
 std::vector<int> Level::getWinningCellIndexes() const {
     static constexpr std::array<std::array<int, 3>, 8> kLines{{
-        {0, 1, 2},
-        {3, 4, 5},
-        {6, 7, 8},  // rows
-        {0, 3, 6},
-        {1, 4, 7},
-        {2, 5, 8},  // columns
-        {0, 4, 8},
-        {2, 4, 6},  // diagonals
+        {0, 1, 2},  // top row
+        {3, 4, 5},  // middle row
+        {6, 7, 8},  // bottom row
+        {0, 3, 6},  // left column
+        {1, 4, 7},  // middle column
+        {2, 5, 8},  // right column
+        {0, 4, 8},  // main diagonal
+        {2, 4, 6},  // anti-diagonal
     }};
     for (const auto& line : kLines) {
         const int first = at(cells, line[0]);
