@@ -37,8 +37,8 @@ class JournalNode : public engine::Node {
         journal_.push_back(label_ + ".finished");
     }
     void onExit() override {
-        journal_.push_back(label_ + ".exit");
         Node::onExit();
+        journal_.push_back(label_ + ".exit");
     }
     void update(float /*deltaSeconds*/) override { journal_.push_back(label_ + ".update"); }
 
@@ -71,8 +71,8 @@ class JournalScene : public engine::Scene {
         journal_.push_back(label_ + ".finished");
     }
     void onExit() override {
-        journal_.push_back(label_ + ".exit");
         Scene::onExit();
+        journal_.push_back(label_ + ".exit");
     }
 
   protected:
