@@ -120,8 +120,8 @@ bool SpriteFrameCache::addSheet(const std::string& plistFile) {
     }
     const std::string picturePath = resolvePicture(sheetPath, *pictureName);
     if (picturePath.empty()) return fail("its picture '" + *pictureName + "' is missing");
-    Texture* texture = Director::getInstance()->getTextureCache().addImage(picturePath);
-    if (texture == nullptr) return fail("its picture '" + *pictureName + "' could not be read");
+    Texture* texture = Director::getInstance()->getTextureCache().addImage(picturePath, error);
+    if (texture == nullptr) return fail("its picture " + error);
     const std::optional<std::vector<SheetEntry>> entries = readFrames(frames, *texture, error);
     if (!entries) return fail(error);
 

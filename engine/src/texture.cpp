@@ -21,15 +21,22 @@ TextureCache::~TextureCache() {
 }
 
 Texture* TextureCache::addImage(const std::string& file) {
+    std::string error;
+    Texture* texture = addImage(file, error);
+    if (texture == nullptr) logError("TextureCache", error);
+    return texture;
+}
+
+Texture* TextureCache::addImage(const std::string& file, std::string& error) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(file);
     if (fullPath.empty()) {
-        logError("TextureCache", "picture '" + file + "' not found in the resource search path");
+        error = "picture '" + file + "' not found in the resource search path";
         return nullptr;
     }
     if (Texture* cached = find(fullPath)) return cached;
     const std::optional<PictureInfo> picture = backend_.loadPicture(fullPath);
     if (!picture || picture->width <= 0 || picture->height <= 0) {
-        logError("TextureCache", "'" + fullPath + "' could not be read as a picture");
+        error = "'" + fullPath + "' could not be read as a picture";
         if (picture) backend_.releasePicture(fullPath);
         return nullptr;
     }

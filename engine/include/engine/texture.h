@@ -11,12 +11,12 @@ namespace engine {
 class Backend;
 
 class Texture : public Ref {
-public:
+  public:
     [[nodiscard]] const std::string& path() const { return path_; }  // full path
     [[nodiscard]] int pixelWidth() const { return width_; }
     [[nodiscard]] int pixelHeight() const { return height_; }
 
-private:
+  private:
     friend class TextureCache;
     Texture(std::string path, int width, int height);
     std::string path_;
@@ -25,21 +25,24 @@ private:
 };
 
 class TextureCache {
-public:
+  public:
     explicit TextureCache(Backend& backend);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    // Resolves `file` through the search path and loads it once. Null (and one log line) when the file
-    // is missing or not a picture.
+    // Resolves `file` through the search path and loads it once. Null (and one log line) when the
+    // file is missing or not a picture.
     Texture* addImage(const std::string& file);
+    // Same, but a failure is described in `error` instead of the log (for callers that log it
+    // themselves with more context).
+    Texture* addImage(const std::string& file, std::string& error);
     [[nodiscard]] Texture* find(const std::string& fullPath) const;
     // Releases every picture that nothing but the cache holds.
     void removeUnusedTextures();
     [[nodiscard]] std::size_t size() const { return textures_.size(); }
 
-private:
+  private:
     Backend& backend_;
     std::map<std::string, Texture*> textures_;
 };
