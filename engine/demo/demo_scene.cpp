@@ -81,6 +81,7 @@ bool DemoScene::init() {
     addButton();
     addMovers();
     bar_ = ProgressBar::create();
+    if (bar_ == nullptr) return false;
     bar_->setContentSize({400.0f, 12.0f});
     bar_->setPosition(40.0f, 60.0f);
     addChild(bar_);

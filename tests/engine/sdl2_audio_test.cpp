@@ -1,6 +1,7 @@
 // Sound effects through SDL_mixer on SDL's dummy audio driver (a real mixer, no sound device).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <thread>
 
 #include "engine/audio.h"
@@ -41,6 +42,8 @@ struct VolumeCase {
     const char* name;
     float set;
     float kept;
+    // Test names and failure messages show the case by its name.
+    friend void PrintTo(const VolumeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Sdl2AudioVolume : public ::testing::TestWithParam<VolumeCase> {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -58,6 +59,8 @@ struct BadArguments {
     const char* name;
     const char* arguments;
     const char* message;
+    // Test names and failure messages show the case by its name.
+    friend void PrintTo(const BadArguments& c, std::ostream* os) { *os << c.name; }
 };
 
 class Sdl2DemoArguments : public ::testing::TestWithParam<BadArguments> {};

@@ -1,6 +1,7 @@
 // The desktop programs' command line.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct Malformed {
     const char* name;
     std::vector<const char*> arguments;
     const char* message;
+    // Test names and failure messages show the case by its name.
+    friend void PrintTo(const Malformed& c, std::ostream* os) { *os << c.name; }
 };
 
 class Sdl2DesktopOptionsMalformed : public ::testing::TestWithParam<Malformed> {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ struct MappingCase {
     int windowX;
     int windowY;
     engine::Vec2 design;
+    // Test names and failure messages show the case by its name.
+    friend void PrintTo(const MappingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Sdl2TouchMapping : public ::testing::TestWithParam<MappingCase> {};
@@ -163,6 +166,8 @@ struct KeyCase {
     const char* name;
     SDL_Keycode key;
     engine::KeyCode expected;
+    // Test names and failure messages show the case by its name.
+    friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Sdl2Keys : public ::testing::TestWithParam<KeyCase> {};
@@ -199,6 +204,8 @@ struct WindowCase {
     std::vector<Uint8> events;
     std::vector<std::string> appCalls;
     bool ends;
+    // Test names and failure messages show the case by its name.
+    friend void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Sdl2WindowState : public ::testing::TestWithParam<WindowCase> {};

@@ -70,7 +70,11 @@ Mix_Chunk* MixerAudio::chunkFor(const std::string& file) {
         logError(kTag, "sound effect '" + file + "' is not in the resource search path");
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    // The stream is closed here, not by the mixer: SDL_mixer 2.6 leaks it when the file is not
+    // audio.
+    SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Chunk* chunk = stream == nullptr ? nullptr : Mix_LoadWAV_RW(stream, 0);
+    if (stream != nullptr) SDL_RWclose(stream);
     if (chunk == nullptr) {
         reported_.insert(file);
         logError(kTag, "cannot decode sound effect '" + path + "': " + Mix_GetError());

@@ -53,7 +53,11 @@ bool Sdl2Backend::Impl::createRenderer() {
     // With no display the software renderer draws into the window's memory; elsewhere the GPU is
     // tried first.
     const bool offscreen = driver != nullptr && std::string_view(driver) == "offscreen";
-    if (!offscreen) {
+    if (offscreen) {
+        // The software renderer draws into the window's own memory; without this SDL would put a
+        // GL texture behind it, loading the system's GL driver for nothing.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
         renderer =
             SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     }

@@ -1,6 +1,7 @@
 #include "sdl2_text.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "engine/log.h"
@@ -57,7 +58,8 @@ TTF_Font* TextRenderer::open(const std::string& fontPath, int pixelSize) {
 TTF_Font* TextRenderer::face(const std::string& fontPath, int pixelSize) {
     if (!ready_) return nullptr;
     pixelSize = std::max(pixelSize, 1);
-    if (!fontPath.empty()) {
+    // A bare name is one the resource search path did not resolve; the text node has said so.
+    if (!fontPath.empty() && std::filesystem::path(fontPath).is_absolute()) {
         if (TTF_Font* font = open(fontPath, pixelSize)) return font;
     }
     return open(defaultFont_, pixelSize);
