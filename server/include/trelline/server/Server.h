@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "trelline/server/Settings.h"
+
+namespace trelline::server {
+
+// The matchmaking room server, embeddable in any process. It runs on its own threads between
+// start() and stop(); the caller's thread is never used for I/O.
+class Server {
+public:
+    explicit Server(Settings settings);
+    ~Server();  // stops the server if it runs
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds, starts listening and returns the port in use (the chosen one for port 0).
+    // Throws std::runtime_error with a readable message when the address cannot be used.
+    std::uint16_t start();
+
+    // Closes every connection (clients see the server close), waits up to about two seconds for
+    // them to go, then stops the threads. Safe to call twice; not from a server thread.
+    void stop();
+
+    [[nodiscard]] bool isRunning() const;
+    [[nodiscard]] std::uint16_t port() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace trelline::server

@@ -1,0 +1,43 @@
+// trelline-server: the room server as a program. Everything but the signal handling lives in the
+// trelline_server library.
+#include <csignal>
+#include <cstdio>
+#include <exception>
+
+#include "trelline/server/CommandLine.h"
+#include "trelline/server/Server.h"
+
+int main(int argc, char** argv) {
+    using namespace trelline::server;
+    const auto parsed = parseCommandLine(argc, argv);
+    if (std::holds_alternative<HelpRequested>(parsed)) {
+        std::fputs(usage().c_str(), stdout);
+        return 0;
+    }
+    if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
+        std::fprintf(stderr, "trelline-server: %s\n", error->message.c_str());
+        return 2;
+    }
+    // Block the stop signals before any thread exists, so only sigwait below receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const Settings& settings = std::get<Settings>(parsed);
+    Server server(settings);
+    try {
+        const auto port = server.start();
+        std::printf("trelline-server listening on %s:%u\n", settings.address.c_str(), static_cast<unsigned>(port));
+        std::fflush(stdout);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "trelline-server: %s\n", e.what());
+        return 1;
+    }
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    std::fprintf(stderr, "trelline-server: %s received, stopping\n", received == SIGINT ? "SIGINT" : "SIGTERM");
+    server.stop();
+    return 0;
+}
