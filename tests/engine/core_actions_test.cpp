@@ -320,7 +320,7 @@ TEST_F(Actions, AnActionStartedDuringAFrameIsFirstSteppedByTheNextOne) {
 }
 
 TEST_F(Actions, ACallThatFreesItsOwnNodeEndsTheSequenceSafely) {
-    Journal journal;
+    Journal& journal = journal_;
     JournalNode* doomed = JournalNode::create("doomed", journal);
     scene_->addChild(doomed);
     doomed->runAction(actions::sequence({actions::delay(0.1f),

@@ -159,7 +159,7 @@ TEST_F(Events, DispatchIsSynchronousAndItsUserDataReadableDuringTheCall) {
 }
 
 TEST_F(Events, ANodeRemovedAndFreedInsideADispatchIsNotCalledAndNothingBreaks) {
-    Journal journal;
+    Journal& journal = journal_;
     Node* front = Node::create();
     Node* back = JournalNode::create("back", journal);
     scene_->addChild(back);
@@ -179,7 +179,7 @@ TEST_F(Events, ANodeRemovedAndFreedInsideADispatchIsNotCalledAndNothingBreaks) {
 }
 
 TEST_F(Events, AListenerThatFreesItsOwnNodeDuringTheCallIsSafe) {
-    Journal journal;
+    Journal& journal = journal_;
     Node* node = JournalNode::create("node", journal);
     scene_->addChild(node);
     dispatcher().addListenerWithSceneGraphPriority(
@@ -375,7 +375,7 @@ TEST_F(Events, FixedPriorityTouchListenersComeAfterNodeBoundOnes) {
 }
 
 TEST_F(Events, ATouchOwnerFreedMidTouchGetsNoMoreAndNothingBreaks) {
-    Journal journal;
+    Journal& journal = journal_;
     Node* node = JournalNode::create("node", journal);
     scene_->addChild(node);
     dispatcher().addListenerWithSceneGraphPriority(touchProbe(calls_, "node", true, true), node);

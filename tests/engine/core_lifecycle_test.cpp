@@ -24,7 +24,6 @@ class Lifecycle : public DirectorTest {
         scene->addChild(JournalNode::create(label + "-child", journal_));
         return scene;
     }
-    Journal journal_;
 };
 
 TEST_F(Lifecycle, TheFirstSceneEntersAtTheStartOfTheNextFrame) {

@@ -18,10 +18,7 @@ bool contains(const Journal& journal, const std::string& entry) {
     return std::find(journal.begin(), journal.end(), entry) != journal.end();
 }
 
-class Memory : public DirectorTest {
-  protected:
-    Journal journal_;
-};
+class Memory : public DirectorTest {};
 
 TEST_F(Memory, ACreatedNodeNeverAddedIsFreedAtTheEndOfTheFrame) {
     JournalNode::create("loose", journal_);
@@ -73,11 +70,11 @@ TEST_F(Memory, AnObjectAutoreleasedDuringADrainWaitsForTheNextOne) {
     // A node whose destruction makes a new node: the new one must not be freed by the same drain.
     class Parent : public JournalNode {
       public:
-        Parent(Journal& journal) : JournalNode("parent", journal), journal_(journal) {}
-        ~Parent() override { JournalNode::create("orphan", journal_); }
+        explicit Parent(Journal& journal) : JournalNode("parent", journal), orphans_(journal) {}
+        ~Parent() override { JournalNode::create("orphan", orphans_); }
 
       private:
-        Journal& journal_;
+        Journal& orphans_;
     };
     (new Parent(journal_))->autorelease();
     engine::AutoreleasePool& pool = engine::AutoreleasePool::current();

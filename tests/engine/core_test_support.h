@@ -127,6 +127,8 @@ class DirectorTest : public ::testing::Test {
         return scene;
     }
 
+    // Declared before the director, so probes on its scenes can still write while it is torn down.
+    Journal journal_;
     std::unique_ptr<engine::Director> director_;
     engine::HeadlessBackend* backend_ = nullptr;
 };
