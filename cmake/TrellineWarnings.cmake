@@ -3,7 +3,8 @@ function(trelline_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wconversion -Wsign-conversion
-    -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+    # -Wnull-dereference is left out: at -O2 GCC 12 reports false positives inside libstdc++.
+    -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
   if(TRELLINE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
