@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ struct ForcedCase {
     const char* picture;
     int move;
 };
+
+void PrintTo(const ForcedCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ForcedMoves : public ::testing::TestWithParam<ForcedCase> {};
 

@@ -1,6 +1,7 @@
 // The board's rules and queries on hand-made positions.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ struct BoardCase {
     bool full;
     Cells winningCells;
 };
+
+void PrintTo(const BoardCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BoardQueries : public ::testing::TestWithParam<BoardCase> {};
 

@@ -59,17 +59,17 @@ class Sound : public coretest::CoreTest {
 
 struct EffectCase {
     const char* name;
-    void (SoundUtils::*effect)();
+    std::function<void(SoundUtils&)> effect;
     const char* chalkFile;
     const char* neonFile;
 };
 
 const std::vector<EffectCase> kEffects{
-    {"Click", &SoundUtils::playEfxBtnClick, "chalk_Click.mp3", "neon_Click.mp3"},
-    {"DrawX", &SoundUtils::playEfxDrawX, "chalk_X.mp3", "neon_X.mp3"},
-    {"DrawO", &SoundUtils::playEfxDrawO, "chalk_O.mp3", "neon_O.mp3"},
-    {"WinLine", &SoundUtils::playEfxWinLine, "chalk_WinLine.mp3", "neon_WinLine.mp3"},
-    {"YouLose", &SoundUtils::playEfxYouLose, "chalk_Lose.mp3", "neon_Lose.mp3"},
+    {"Click", [](SoundUtils& s) { s.playEfxBtnClick(); }, "chalk_Click.mp3", "neon_Click.mp3"},
+    {"DrawX", [](SoundUtils& s) { s.playEfxDrawX(); }, "chalk_X.mp3", "neon_X.mp3"},
+    {"DrawO", [](SoundUtils& s) { s.playEfxDrawO(); }, "chalk_O.mp3", "neon_O.mp3"},
+    {"WinLine", [](SoundUtils& s) { s.playEfxWinLine(); }, "chalk_WinLine.mp3", "neon_WinLine.mp3"},
+    {"YouLose", [](SoundUtils& s) { s.playEfxYouLose(); }, "chalk_Lose.mp3", "neon_Lose.mp3"},
 };
 
 TEST_F(Sound, ChalkClickIsHalfVolumeAndTheNextEffectSetsFullVolumeFirst) {
@@ -90,7 +90,7 @@ TEST_F(Sound, EachEffectPlaysItsThemesFileOnceAtFullVolumeExceptTheChalkClick) {
         sound->setThemeType(theme);
         for (const EffectCase& c : kEffects) {
             audio().clear();
-            (sound->*c.effect)();
+            c.effect(*sound);
             const std::string file = theme == 0 ? c.chalkFile : c.neonFile;
             const float v = file == "chalk_Click.mp3" ? 0.5f : 1.0f;
             EXPECT_EQ(audio().calls(), (std::vector<Call>{volume(v), play(file, v)}))
@@ -103,7 +103,7 @@ TEST_F(Sound, WithSoundOffNoEffectReachesTheAudioPlayer) {
     GameStateManager::getInstance()->setSfxEnabled(false);
     for (int theme : {0, 1}) {
         sound->setThemeType(theme);
-        for (const EffectCase& c : kEffects) (sound->*c.effect)();
+        for (const EffectCase& c : kEffects) c.effect(*sound);
     }
     EXPECT_TRUE(audio().calls().empty());
     GameStateManager::getInstance()->setSfxEnabled(true);
