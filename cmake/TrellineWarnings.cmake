@@ -3,7 +3,9 @@ function(trelline_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wconversion -Wsign-conversion
-    # -Wnull-dereference is left out: at -O2 GCC 12 reports false positives inside libstdc++.
+    # -Wnull-dereference is left out and -Wrestrict off: at -O2 GCC 12 reports false positives
+    # inside libstdc++ string and stream code (GCC bug 105329).
+    -Wno-restrict
     -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
   if(TRELLINE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
