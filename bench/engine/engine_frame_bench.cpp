@@ -1,8 +1,9 @@
 // The cost of one engine frame: input, per-frame updates, actions, the draw list and its
 // presentation, for a busy scene (200 sprites, each running actions) and an idle one (nothing on
-// stage), on the headless backend and on the SDL2 backend rendering offscreen.
+// stage), on the headless backend and on the SDL2 backend, offscreen and in a window.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/headless_backend.h"
+#include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/sdl2_backend.h"
 #include "engine/sprite.h"
@@ -20,11 +22,17 @@ namespace {
 constexpr int kSprites = 200;
 constexpr double kFrame = 1.0 / 60.0;
 
-enum class Platform { Headless, Sdl2Offscreen };
+// Sdl2Window needs a display (the renderer SDL picks for it, usually OpenGL); Sdl2Offscreen uses
+// SDL's software renderer drawing into memory.
+enum class Platform { Headless, Sdl2Offscreen, Sdl2Window };
 
 std::unique_ptr<engine::Backend> makeBackend(Platform platform) {
     if (platform == Platform::Headless) return std::make_unique<engine::HeadlessBackend>();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (platform == Platform::Sdl2Offscreen) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    } else {
+        unsetenv("SDL_VIDEODRIVER");
+    }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     return std::make_unique<engine::Sdl2Backend>();
 }
@@ -51,6 +59,11 @@ void fillBusyScene(engine::Scene& scene) {
 }
 
 void runFrames(benchmark::State& state, Platform platform, bool busy) {
+    if (platform == Platform::Sdl2Window && std::getenv("DISPLAY") == nullptr &&
+        std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        state.SkipWithError("no display (set DISPLAY, e.g. under xvfb-run)");
+        return;
+    }
     engine::Director director(makeBackend(platform));
     if (!director.createView({"engine frame bench", 480, 800, 1.0f})) {
         state.SkipWithError("no window");
@@ -74,6 +87,9 @@ void BM_BusyFrame_Headless(benchmark::State& state) {
 void BM_BusyFrame_Sdl2Offscreen(benchmark::State& state) {
     runFrames(state, Platform::Sdl2Offscreen, true);
 }
+void BM_BusyFrame_Sdl2Window(benchmark::State& state) {
+    runFrames(state, Platform::Sdl2Window, true);
+}
 void BM_IdleFrame_Headless(benchmark::State& state) {
     runFrames(state, Platform::Headless, false);
 }
@@ -81,11 +97,28 @@ void BM_IdleFrame_Sdl2Offscreen(benchmark::State& state) {
     runFrames(state, Platform::Sdl2Offscreen, false);
 }
 
+void BM_IdleFrame_Sdl2Window(benchmark::State& state) {
+    runFrames(state, Platform::Sdl2Window, false);
+}
+
 BENCHMARK(BM_BusyFrame_Headless)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyFrame_Sdl2Offscreen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdleFrame_Headless)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdleFrame_Sdl2Offscreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyFrame_Sdl2Window)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleFrame_Sdl2Window)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Only problems are printed: the backends' start-up lines would bury the figures.
+int main(int argc, char** argv) {
+    engine::setLogSink([](engine::LogLevel level, const std::string& tag, const std::string& text) {
+        if (level >= engine::LogLevel::Warning)
+            std::fprintf(stderr, "%s: %s\n", tag.c_str(), text.c_str());
+    });
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

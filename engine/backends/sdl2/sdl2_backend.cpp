@@ -69,6 +69,10 @@ bool Sdl2Backend::Impl::createRenderer() {
         logError(kTag, std::string("cannot create a renderer: ") + SDL_GetError());
         return false;
     }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    logInfo(kTag, std::string("video driver ") + (driver != nullptr ? driver : "?") +
+                      ", renderer " + (info.name != nullptr ? info.name : "?"));
     pictures.setRenderer(renderer);
     text.setRenderer(renderer);
     return true;
