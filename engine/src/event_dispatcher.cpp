@@ -148,7 +148,11 @@ std::vector<EventListener*> EventDispatcher::snapshot(
         if (listener->type_ != type || !isActive(*listener) || !accept(*listener)) continue;
         (listener->node_ != nullptr ? bound : unbound).push_back(listener);
     }
-    if (bound.size() > 1) {
+    // Ordering needs a walk of the trees; listeners that all belong to one node need none.
+    const bool severalNodes = std::any_of(bound.begin(), bound.end(), [&](const EventListener* l) {
+        return l->node_ != bound.front()->node_;
+    });
+    if (severalNodes) {
         std::vector<const Node*> roots;
         for (const EventListener* listener : bound) {
             const Node* root = rootOf(listener->node_);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ class Actions : public DirectorTest {
 
 struct EndFrameCase {
     std::string name;
+    friend void PrintTo(const EndFrameCase& c, std::ostream* os) { *os << c.name; }
     std::function<engine::Action*()> make;
     int endFrame;  // frames after runAction, at 60 frames a second
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ enum class Placement {
 
 struct ReachCase {
     std::string name;
+    friend void PrintTo(const ReachCase& c, std::ostream* os) { *os << c.name; }
     Placement placement;
     bool reached;
 };
@@ -309,6 +311,7 @@ TEST_F(Events, RaisingANodesZOrderMakesItAskedFirst) {
 
 struct TouchCase {
     std::string name;
+    friend void PrintTo(const TouchCase& c, std::ostream* os) { *os << c.name; }
     bool frontTakes;
     bool frontSwallows;
     std::vector<std::string> expected;

@@ -2,6 +2,7 @@
 // picture sizes and text measures without any device.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "core_test_support.h"
@@ -60,6 +61,7 @@ TEST_F(Headless, PicturesAreDecodedForTheirSizeOnceAndForgottenWhenReleased) {
 
 struct UnreadableCase {
     std::string name;
+    friend void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
     std::string path;
 };
 

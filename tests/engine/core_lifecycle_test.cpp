@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ TEST_F(Lifecycle, TheFirstSceneEntersAtTheStartOfTheNextFrame) {
 
 struct ReplaceCase {
     std::string name;
+    friend void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
     std::function<void(engine::Director&, engine::Scene*)> replace;
 };
 

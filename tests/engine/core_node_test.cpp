@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class Nodes : public DirectorTest {};
 
 struct OrderCase {
     std::string name;
+    friend void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
     std::vector<std::pair<std::string, int>> added;  // name and z, in the order added
     std::vector<std::string> sorted;
 };
@@ -87,6 +89,7 @@ TEST_F(Nodes, RemoveAllChildrenEmptiesTheNode) {
 
 struct TransformCase {
     std::string name;
+    friend void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
     Vec2 position;
     Vec2 anchor;
     engine::Size size;
@@ -176,6 +179,7 @@ TEST_F(Nodes, ANodeScaledToNothingHasNoLocalPointForAWorldPoint) {
 
 struct BoxCase {
     std::string name;
+    friend void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
     Vec2 position;
     Vec2 anchor;
     engine::Size size;

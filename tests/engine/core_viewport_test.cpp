@@ -1,6 +1,7 @@
 // The show-all fit of the design area into a window.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "engine/backend.h"
@@ -13,6 +14,7 @@ using engine::Viewport;
 
 struct FitCase {
     std::string name;
+    friend void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
     Size design;
     Size window;
     float scale;
@@ -42,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PointCase {
     std::string name;
+    friend void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
     Vec2 windowPixel;
     Vec2 designPoint;
 };

@@ -122,9 +122,10 @@ class EventListener : public Ref {
     int fixedPriority_ = 0;
 };
 
-// One-by-one touch listener. A touch is offered to listeners front-most node first; the first
-// whose onTouchBegan returns true owns that touch's moves and end. With swallowing on, a taken
-// touch reaches no listener below; with it off, later listeners are still asked.
+// One-by-one touch listener. A new touch is offered to listeners front-most node first; every
+// listener whose onTouchBegan returns true gets that touch's moves and its end (or cancel). With
+// swallowing on, a taken touch is offered to no listener below; with it off, later listeners are
+// still asked. A listener without onTouchBegan is never offered a touch.
 class TouchListener : public EventListener {
   public:
     static TouchListener* create();
