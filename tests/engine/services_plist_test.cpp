@@ -129,4 +129,21 @@ TEST(PropertyListFile, EveryTruncationOfABinaryPlistIsAnErrorOrTheWholeTable) {
     }
 }
 
+TEST(PropertyListFile, EveryTruncationOfAnXmlPlistIsAnErrorOrTheWholeTable) {
+    TempFolder folder;
+    const Texts table{{"lblYes", "Sí"}, {"lblNo", "No"}};
+    const std::string whole = xmlPlist(
+        "<dict><key>lblYes</key><string>Sí</string>"
+        "<key>lblNo</key><string>No</string></dict>");
+    for (std::size_t length = 0; length < whole.size(); ++length) {
+        const auto file = folder / "cut.plist";
+        writeFile(file, whole.substr(0, length));
+        std::string error;
+        const auto texts = engine::plist::readStringDictionary(file.string(), &error);
+        if (texts.has_value()) {
+            EXPECT_EQ(*texts, table) << "cut at " << length;
+        }
+    }
+}
+
 }  // namespace

@@ -45,6 +45,9 @@ class Text : public Node {
 
 // A pressable picture with an optional title. It takes touches that start inside it (swallowing
 // them), zooms while pressed, and calls its click listener when released inside while enabled.
+// A disabled button, or one that is hidden itself or through an ancestor, lets touches through.
+// Its touch listener is registered (scene-graph priority, bound to the button) while it is on
+// stage.
 class Button : public Node {
   public:
     enum class TextureSource { File, Frame };
