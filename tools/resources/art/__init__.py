@@ -1,0 +1,1 @@
+"""Drawing code for Trelline's pictures, sprite sheets, layouts and sounds."""

@@ -1,0 +1,60 @@
+#!/usr/bin/python3
+"""Makes every picture, sprite sheet, layout, font copy and sound of Trelline's resource folders, and
+the contact sheets. Run it from anywhere; it writes under resources/ of this checkout. Two runs give
+byte-identical files (see README.md)."""
+import argparse
+import sys
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+sys.dont_write_bytecode = True  # keep the source folder clean
+
+from art import catalogue, fonts, layouts, sounds  # noqa: E402
+from art.contact import contact_sheet  # noqa: E402
+from art.sheets import save_jpg, save_png, write_sheet  # noqa: E402
+from art.themes import THEMES  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--resources", type=Path, default=HERE.parent.parent / "resources",
+                        help="the resources folder to write (default: this checkout's)")
+    parser.add_argument("--no-sounds", action="store_true", help="skip the sound effects")
+    args = parser.parse_args()
+    res = args.resources / "res"
+    contact_dir = args.resources / "contact"
+    res.mkdir(parents=True, exist_ok=True)
+    contact_dir.mkdir(parents=True, exist_ok=True)
+
+    font_files = fonts.install(res)
+    layouts.write_all(res)
+    chalk = THEMES[0]
+    shared = {name: draw().image() for name, draw in
+              catalogue.shared_pictures(chalk, font_files).items()}
+    for name, image in shared.items():
+        save_png(image, res / name)
+
+    for theme in THEMES:
+        items = []
+        for plist, frames in catalogue.sheets(theme, font_files).items():
+            images = {name: draw(theme).image() for name, draw in frames.items()}
+            write_sheet(res, plist, images)
+            items += [(f"{plist}: {name}", images[name]) for name in sorted(images)]
+        for name, draw in catalogue.themed_pictures(theme, font_files).items():
+            image = draw().image()
+            (save_jpg if name.endswith(".jpg") else save_png)(image, res / name)
+            items.append((name, image))
+        items += sorted(shared.items())
+        backdrop = theme.board
+        sheet = contact_sheet(f"Trelline resources - {theme.prefix[:-1]} theme", items,
+                              font_files["gothic"], backdrop)
+        save_png(sheet, contact_dir / f"{theme.prefix}contact.png")
+        print(f"{theme.prefix[:-1]}: {len(items)} frames and pictures")
+
+    if not args.no_sounds:
+        print(f"sounds: {len(sounds.make_all(res))} files")
+
+
+if __name__ == "__main__":
+    main()
