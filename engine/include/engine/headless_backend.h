@@ -38,6 +38,7 @@ class HeadlessBackend : public Backend {
     void touchEnded(Vec2 designPoint, int id = 0);
     // Began and ended at the same point, in one frame.
     void tap(Vec2 designPoint, int id = 0);
+    // The key goes down and comes up within one frame (pressed, then released).
     void keyReleased(KeyCode key);
     void enterBackground();
     void enterForeground();
