@@ -1,0 +1,20 @@
+# Tests of the room-client layer (photon/) and the room server (server/).
+# Included from this folder's CMakeLists.txt.
+
+# In-process checks of the encoding and the value types; no server needed.
+foreach(name IN ITEMS photon_codec_test photon_common_test)
+  add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
+  target_link_libraries(${name} PRIVATE photon photon_wire GTest::gmock GTest::gtest_main)
+  trelline_warnings(${name})
+  gtest_discover_tests(${name} NO_PRETTY_VALUES)
+endforeach()
+
+# Against a real trelline-server process on loopback.
+foreach(name IN ITEMS server_connect_test server_rooms_test server_abuse_test server_process_test)
+  add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
+  target_link_libraries(${name} PRIVATE photon photon_wire Boost::system GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE TRELLINE_SERVER="$<TARGET_FILE:trelline-server>")
+  add_dependencies(${name} trelline-server)
+  trelline_warnings(${name})
+  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
+endforeach()
