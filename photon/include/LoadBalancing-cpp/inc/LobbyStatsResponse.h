@@ -25,7 +25,10 @@ public:
     // "{name="", type=0, peers=2, rooms=1}"
     Common::JString& toString(Common::JString& retStr, bool withTypes = false) const override;
 
-    friend bool operator==(const LobbyStatsResponse&, const LobbyStatsResponse&) = default;
+    friend bool operator==(const LobbyStatsResponse& a, const LobbyStatsResponse& b) {
+        return a.name_ == b.name_ && a.type_ == b.type_ && a.peerCount_ == b.peerCount_ &&
+               a.roomCount_ == b.roomCount_;
+    }
 
 private:
     Common::JString name_;
