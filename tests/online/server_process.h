@@ -1,6 +1,7 @@
 #pragma once
 // trelline-server as a child process of a test: started on a free loopback port (the port it
 // prints is read back), its log collected from standard error, stopped with a signal.
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -39,19 +40,30 @@ public:
 
     // Runs the program with arguments and no port of its own choosing (for option checks).
     struct RawTag {};
-    ServerProcess(RawTag, const std::vector<std::string>& arguments) {
+    ServerProcess(RawTag, const std::vector<std::string>& arguments) : checkExit_(false) {
         std::vector<std::string> argv = {TRELLINE_SERVER};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         start(argv);
     }
 
+    // Stops the server the way an operator would (SIGTERM) and fails the test if it does not
+    // stop cleanly or if a sanitizer reported anything.
     ~ServerProcess() {
         if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            waitForExit(std::chrono::seconds(5));
+            ::kill(pid_, SIGTERM);
+            const auto status = waitForExit(std::chrono::seconds(10));
+            if (!status) {
+                ADD_FAILURE() << "the server did not stop within 10 s of SIGTERM";
+                ::kill(pid_, SIGKILL);
+                waitForExit(std::chrono::seconds(5));
+            } else if (checkExit_ && (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)) {
+                ADD_FAILURE() << "the server ended with wait status " << *status;
+            }
         }
         if (stderrThread_.joinable()) stderrThread_.join();
         ::close(stdoutFd_);
+        for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
+            if (stderr_.find(report) != std::string::npos) ADD_FAILURE() << "sanitizer report in the server log:\n" << stderr_;
     }
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -151,6 +163,7 @@ private:
 
     pid_t pid_ = -1;
     int exitStatus_ = 0;
+    bool checkExit_ = true;
     int stdoutFd_ = -1;
     std::uint16_t port_ = 0;
     std::thread stderrThread_;
