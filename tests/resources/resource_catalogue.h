@@ -1,6 +1,7 @@
 #pragma once
 // Every resource name the game uses, as the game writes it: themed sheets with the frames taken
 // from them, picture files, layouts with the nodes the screens look up, fonts, sounds and text ids.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,11 @@ struct Layout {
     std::string customClass;  // the root's class, made by the reader customClass + "Reader"
     std::vector<LayoutNode> nodes;
 };
+
+// Test names and failure messages show a layout by its base name.
+inline void PrintTo(const Layout& layout, std::ostream* os) {
+    *os << layout.base;
+}
 
 inline Layout gameSceneLayout() {
     Layout layout{"GameScene", "GameScene", {}};

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 
 #include "engine/application.h"
 #include "engine/audio.h"
@@ -88,6 +89,7 @@ class EngineStage : public ::testing::Test {
 struct SheetCase {
     std::string file;
     std::vector<std::string> frames;
+    friend void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.file; }
 };
 
 std::vector<SheetCase> sheetCases() {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 
 #include "resource_catalogue.h"
 #include "resource_files.h"
@@ -138,6 +139,7 @@ files::Point cellCentre(int index) {
 struct StrikeCase {
     std::string theme;
     Strike strike;
+    friend void PrintTo(const StrikeCase& c, std::ostream* os) { *os << c.theme << c.strike.name; }
 };
 
 class WinLine : public ::testing::TestWithParam<StrikeCase> {};
