@@ -12,6 +12,7 @@ sys.dont_write_bytecode = True  # keep the source folder clean
 
 from art import catalogue, fonts, layouts, sounds  # noqa: E402
 from art.contact import contact_sheet  # noqa: E402
+from art.preview import screens  # noqa: E402
 from art.sheets import save_jpg, save_png, write_sheet  # noqa: E402
 from art.themes import THEMES  # noqa: E402
 
@@ -37,19 +38,29 @@ def main():
 
     for theme in THEMES:
         items = []
+        all_frames = {}
         for plist, frames in catalogue.sheets(theme, font_files).items():
             images = {name: draw(theme).image() for name, draw in frames.items()}
             write_sheet(res, plist, images)
             items += [(f"{plist}: {name}", images[name]) for name in sorted(images)]
+            # The menu's own large button must not hide the game screen's in the mock-ups.
+            all_frames.update({k: v for k, v in images.items() if k not in all_frames})
+        pictures = dict(shared)
         for name, draw in catalogue.themed_pictures(theme, font_files).items():
             image = draw().image()
             (save_jpg if name.endswith(".jpg") else save_png)(image, res / name)
             items.append((name, image))
+            pictures[name] = image
         items += sorted(shared.items())
         backdrop = theme.board
         sheet = contact_sheet(f"Trelline resources - {theme.prefix[:-1]} theme", items,
                               font_files["gothic"], backdrop)
         save_png(sheet, contact_dir / f"{theme.prefix}contact.png")
+        menu_frames = dict(all_frames)
+        menu_frames.update({name: image for name, image in
+                            ((n.split(": ")[1], i) for n, i in items if "MainMenu.plist: " in n)})
+        save_png(screens(theme, all_frames, pictures, font_files, menu_frames),
+                 contact_dir / f"{theme.prefix}screens.png")
         print(f"{theme.prefix[:-1]}: {len(items)} frames and pictures")
 
     if not args.no_sounds:

@@ -210,7 +210,9 @@ def search_card(theme, fonts):
         theme.lines(c, [rounded_outline(x - 54, y - 54, 108, 108, 16)], 5, color, seed)
     vs = text_mask(w, h, fonts["chalk"], 40, "vs", ((0.315 + 0.71) / 2 * 480 - left, top - 0.628 * 800))
     theme.fill(c, vs, theme.x, "vs", 1.0)
-    theme.lines(c, [[(100, h - 84), (320, h - 84)]], 3, theme.ink, "divider", opacity=0.5)
+    # A chalk line between the countdown and the searching text.
+    divider = top - 335
+    theme.lines(c, [[(120, divider), (300, divider)]], 3, theme.ink, "divider", opacity=0.4)
     return c
 
 
