@@ -10,13 +10,18 @@
 //   state <n> <display text>      the game's state changed (checked after every frame)
 //   event <NAME> [<players>]      a named event was posted
 //   flags <isUpdateRecieved> <recievedUpdateData> <shouldReconnect>
+//   move <cell>                   after "takeMoves": a flagged move, taken as the game screen does
 //   players <n>                   players inside rooms, as last reported
 //   joined <nr> <name> <userid>   (spy) a player entered its room; "-" for an empty field
 //   custom <code> <type> <value>  (spy) a custom event arrived
 //   result <operation> <code>     (spy) a request's result
 //   done <command> | timeout <command> | error <text>
-// A wait gives up after a generous number of frames so that a broken case ends instead of
-// hanging; the tests check what was seen, never how long it took.
+// Waits (each runs frames until it holds): wait state <n>, wait players <n>, wait update (an
+// opponent move is flagged), wait event <NAME> [<players>] (the next such event not yet waited
+// for), wait move <cell> (likewise, after "takeMoves"); spy: wait connected, wait room (its
+// room request succeeded), wait joinRandom (the result of the last one), wait joined <n> (players
+// besides itself), wait customs <n>. A wait gives up after a generous number of frames so that a
+// broken case ends instead of hanging; the tests check what was seen, never how long it took.
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -46,10 +51,27 @@ using ExitGames::Common::nByte;
 using ExitGames::Common::Object;
 
 constexpr int kMaxWaitFrames = 3000;
-constexpr auto kFrameSleep = std::chrono::milliseconds(3);
+// Frames at the game's own rate: while in a room every pass raises an event, and the server holds
+// each client to a message rate that a 60 fps game stays well below.
+constexpr auto kFrameSleep = std::chrono::microseconds(1000000 / 60);
 
 void say(const std::string& line) {
     std::cout << line << std::endl;
+}
+
+// The named events heard so far, in order; `wait event` consumes them one by one.
+std::vector<std::string> heardEvents;
+std::size_t eventCursor = 0;
+
+// True when an event equal to `wanted` has been heard past the cursor; moves the cursor past it.
+bool consumeEvent(const std::string& wanted) {
+    for (std::size_t i = eventCursor; i < heardEvents.size(); ++i) {
+        if (heardEvents[i] == wanted) {
+            eventCursor = i + 1;
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string orDash(const std::string& text) {
@@ -77,11 +99,12 @@ class NetworkNode : public engine::Node {
             const std::string eventName = name;
             auto* listener =
                 engine::CustomListener::create(eventName, [eventName](engine::CustomEvent* event) {
-                    std::string line = "event " + eventName;
+                    std::string text = eventName;
                     if (eventName == core::Events::EVENT_ON_JOINED_ROOM) {
-                        line += " " + std::to_string(*static_cast<int*>(event->getUserData()));
+                        text += " " + std::to_string(*static_cast<int*>(event->getUserData()));
                     }
-                    say(line);
+                    heardEvents.push_back(text);
+                    say("event " + text);
                 });
             dispatcher.addListenerWithSceneGraphPriority(listener, this);
         }
@@ -103,6 +126,13 @@ class GameDriver {
     void frame() {
         director_.runFrame(1.0 / 60.0);
         reportState();
+        if (takeMoves_ && isUpdateRecieved) {
+            // What the game screen does on its next frame: apply the move, clear the flag.
+            const std::string move = "move " + std::to_string(recievedUpdateData.load());
+            isUpdateRecieved = false;
+            heardEvents.push_back(move);
+            say(move);
+        }
         std::this_thread::sleep_for(kFrameSleep);
     }
 
@@ -143,6 +173,8 @@ class GameDriver {
                 std::to_string(shouldReconnect ? 1 : 0));
         } else if (command == "take") {
             isUpdateRecieved = false;
+        } else if (command == "takeMoves") {
+            takeMoves_ = true;
         } else if (command == "players") {
             say("players " + std::to_string(manager->getNetworkLogic()->getPlayersInRooms()));
         } else if (command == "wait") {
@@ -156,10 +188,19 @@ class GameDriver {
   private:
     bool waitFor(std::istringstream& args) {
         std::string what;
+        args >> what;
         int value = 0;
-        args >> what >> value;
+        std::string event;
+        if (what == "event" || what == "move") {
+            // The event's name, and for EVENT_ON_JOINED_ROOM the player count.
+            std::getline(args >> std::ws, event);
+        } else {
+            args >> value;
+        }
         NetworkManager* manager = NetworkManager::getInstance();
         for (int i = 0; i < kMaxWaitFrames; ++i) {
+            if (what == "event" && consumeEvent(event)) return true;
+            if (what == "move" && consumeEvent("move " + event)) return true;
             if (what == "state" && manager->getState() == value) return true;
             if (what == "players" && manager->getNetworkLogic()->getPlayersInRooms() == value) {
                 return true;
@@ -167,7 +208,7 @@ class GameDriver {
             if (what == "update" && isUpdateRecieved) return true;
             frame();
         }
-        say("timeout wait " + what + " " + std::to_string(value));
+        say("timeout wait " + what + " " + (what == "event" ? event : std::to_string(value)));
         return true;
     }
 
@@ -181,6 +222,7 @@ class GameDriver {
 
     engine::Director director_;
     State lastState_ = INITIALIZED;
+    bool takeMoves_ = false;
 };
 
 // --- the spy: a bare client ---------------------------------------------------------------------
@@ -202,22 +244,26 @@ class SpyDriver : private LB::Listener {
         } else if (command == "connect") {
             client_.connect(LB::AuthenticationValues(), JString(L"Spy"));
         } else if (command == "create") {
-            // A room that shows its players' user ids, so the spy can read them.
+            // A two-player room that shows its players' user ids, so the spy can read them;
+            // "create closed" makes one nobody can join.
+            std::string kind;
+            args >> kind;
             LB::RoomOptions options;
-            options.setMaxPlayers(2).setPublishUserID(true);
+            options.setMaxPlayers(2).setPublishUserID(true).setIsOpen(kind != "closed");
             client_.opCreateRoom(JString(), options);
         } else if (command == "joinRandom") {
+            joinResultSeen_ = false;
             client_.opJoinRandomRoom(Hashtable(), 2);
         } else if (command == "send") {
             int code = 0;
             int value = 0;
             args >> code >> value;
-            client_.opRaiseEvent(true, value, static_cast<nByte>(code));
+            if (!client_.opRaiseEvent(true, value, static_cast<nByte>(code))) say("refused send");
         } else if (command == "sendlong") {
             int code = 0;
             long long value = 0;
             args >> code >> value;
-            client_.opRaiseEvent(true, value, static_cast<nByte>(code));
+            if (!client_.opRaiseEvent(true, value, static_cast<nByte>(code))) say("refused send");
         } else if (command == "leave") {
             client_.opLeaveRoom();
         } else if (command == "wait") {
@@ -226,6 +272,8 @@ class SpyDriver : private LB::Listener {
             args >> what >> value;
             for (int i = 0; i < kMaxWaitFrames; ++i) {
                 if (what == "connected" && connected_) return true;
+                if (what == "room" && inRoom_) return true;
+                if (what == "joinRandom" && joinResultSeen_) return true;
                 if (what == "joined" && joinedPlayers_ >= value) return true;
                 if (what == "customs" && customs_ >= value) return true;
                 frame();
@@ -274,14 +322,18 @@ class SpyDriver : private LB::Listener {
     void createRoomReturn(int /*localPlayerNr*/, const Hashtable& /*roomProperties*/,
                           const Hashtable& /*playerProperties*/, int errorCode,
                           const JString& /*errorString*/) override {
+        inRoom_ = errorCode == 0;
         say("result create " + std::to_string(errorCode));
     }
     void joinRandomRoomReturn(int /*localPlayerNr*/, const Hashtable& /*roomProperties*/,
                               const Hashtable& /*playerProperties*/, int errorCode,
                               const JString& /*errorString*/) override {
+        inRoom_ = errorCode == 0;
+        joinResultSeen_ = true;
         say("result joinRandom " + std::to_string(errorCode));
     }
     void leaveRoomReturn(int errorCode, const JString& /*errorString*/) override {
+        inRoom_ = false;
         say("result leave " + std::to_string(errorCode));
     }
     void onAvailableRegions(const JVector<JString>& availableRegions,
@@ -291,6 +343,8 @@ class SpyDriver : private LB::Listener {
 
     LB::Client client_;
     bool connected_ = false;
+    bool inRoom_ = false;
+    bool joinResultSeen_ = false;
     int joinedPlayers_ = 0;
     int customs_ = 0;
 };
