@@ -168,14 +168,16 @@ def _notice(theme, fonts, seed, draw_icon, lines):
 def _broken_link(theme, c, color):
     theme.lines(c, [rounded_outline(128, 52, 70, 36, 18), rounded_outline(222, 52, 70, 36, 18)], 7,
                 color, "link")
-    theme.lines(c, [[(210, 40), (206, 30)], [(210, 100), (214, 110)], [(200, 70), (220, 70)]], 4,
+    theme.lines(c, [[(210, 40), (206, 30)], [(210, 100), (214, 110)], [(198, 56), (190, 50)],
+                    [(222, 84), (230, 90)]], 4,
                 theme.warn, "sparks")
 
 
 def opponent_left_notice(theme, fonts):
+    # Shown whenever the online room is left, by either side, so it names no one.
     return _notice(theme, fonts, "oppdc", lambda c: _broken_link(theme, c, theme.o), [
-        ("Your opponent left", 140, 30, None),
-        ("Tu rival se ha ido", 176, 22, theme.accent),
+        ("Online match over", 140, 30, None),
+        ("La partida online terminó", 176, 22, theme.accent),
         ("Tap to play the computer", 226, 20, None),
         ("Toca para jugar contra la máquina", 254, 17, theme.accent),
     ])
