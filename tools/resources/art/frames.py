@@ -1,9 +1,11 @@
 """Frames of the sprite sheets: the same drawings in both themes, each rendered by a theme."""
 import math
 
+import numpy as np
+
 from . import geometry as g
-from .canvas import Canvas, arc_points, fill_mask, prefix, rounded_rect, text_mask
-from .style import hand
+from .canvas import Canvas, arc_points, box_blur, fill_mask, prefix, rounded_rect, text_mask
+from .style import hand, neon_glow
 from .themes import rounded_outline
 
 PIECE = 124  # pieces fill most of a 135-point cell
@@ -227,11 +229,9 @@ def title(theme, fonts):
         theme.lines(c, [[(18, 20), (44, 46)], [(44, 20), (18, 46)]], 5, theme.x, "titlex")
         theme.lines(c, [arc_points(370, 34, 14, 14, 0, 2 * math.pi, 40)], 5, theme.o, "titleo")
     else:
-        from .style import neon_glow
-        from .canvas import box_blur
-        import numpy as np
+        # Tubes along the letters' outlines, with a faint light inside them.
         outline = np.clip(text_mask(w, h, font, 84, "Trelline", (w / 2, 62), stroke=2) - word, 0, 1)
-        neon_glow(c, np.maximum(outline, word * 0.0), theme.x, 5, 1.0)
+        neon_glow(c, outline, theme.x, 5, 1.0)
         c.paint(box_blur(word, 1), (255, 200, 240), 0.35)
         theme.lines(c, [[(60, 120), (340, 120)]], 4, theme.o, "")
     return c
@@ -297,7 +297,6 @@ def menu_large_button(theme):
     c = Canvas(w, h)
     m = fill_mask(w, h, lambda ctx: rounded_rect(ctx, 12, 12, w - 24, h - 24, 24))
     if theme.prefix == "neon_":
-        from .style import neon_glow
         neon_glow(c, m, theme.o, 6, 0.8)
         c.paint(m, (130, 242, 255))
         inner = fill_mask(w, h, lambda ctx: rounded_rect(ctx, 20, 16, w - 40, 16, 8))

@@ -1,10 +1,8 @@
 """The two themes as renderers: the same shapes come out as chalk on slate or as neon tubes."""
 import math
 
-import numpy as np
-
 from . import style
-from .canvas import box_blur, fill_mask, noise, rng, rounded_rect, stroke_mask
+from .canvas import box_blur, fill_mask, rounded_rect
 
 
 class Chalk:
