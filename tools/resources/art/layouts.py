@@ -1,5 +1,6 @@
 """The four layout files (engine/docs/layout-format.md), built from the shared geometry."""
 import json
+import re
 
 from . import geometry as g
 
@@ -104,10 +105,19 @@ LAYOUTS = {
 }
 
 
+NUMBER_LIST = re.compile(r"\[\s*(-?[\d.]+(?:,\s*-?[\d.]+)*)\s*\]")
+
+
+def dumps(document):
+    """Indented JSON with number pairs and colours kept on one line, for reading by hand."""
+    text = json.dumps(document, indent=2, ensure_ascii=False)
+    return NUMBER_LIST.sub(lambda m: "[" + ", ".join(re.split(r",\s*", m.group(1))) + "]", text)
+
+
 def write_all(res_dir):
     written = []
     for base, build in LAYOUTS.items():
         path = res_dir / f"{base}.layout.json"
-        path.write_text(json.dumps(build(), indent=2, ensure_ascii=False) + "\n", encoding="utf-8")
+        path.write_text(dumps(build()) + "\n", encoding="utf-8")
         written.append(path)
     return written
