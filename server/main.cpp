@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     Server server(settings);
     try {
         const auto port = server.start();
-        std::printf("trelline-server listening on %s:%u\n", settings.address.c_str(), static_cast<unsigned>(port));
+        std::printf("trelline-server listening on %s:%u\n", settings.address.c_str(),
+                    static_cast<unsigned>(port));
         std::fflush(stdout);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "trelline-server: %s\n", e.what());
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
     }
     int received = 0;
     sigwait(&stopSignals, &received);
-    std::fprintf(stderr, "trelline-server: %s received, stopping\n", received == SIGINT ? "SIGINT" : "SIGTERM");
+    std::fprintf(stderr, "trelline-server: %s received, stopping\n",
+                 received == SIGINT ? "SIGINT" : "SIGTERM");
     server.stop();
     return 0;
 }

@@ -10,16 +10,24 @@ std::atomic<BaseListener*> g_listener{nullptr};
 std::atomic<int> g_level{DebugLevel::WARNINGS};
 
 const wchar_t* typeName(nByte type) {
-    static constexpr const wchar_t* kNames[] = {L"null", L"bool",   L"byte",   L"short", L"int",
-                                                L"long", L"float",  L"double", L"text"};
+    static constexpr const wchar_t* kNames[] = {L"null", L"bool",  L"byte",   L"short", L"int",
+                                                L"long", L"float", L"double", L"text"};
     return type < sizeof(kNames) / sizeof(kNames[0]) ? kNames[type] : L"unknown";
 }
 }  // namespace
 
-void Base::setListener(BaseListener* listener) { g_listener.store(listener); }
-BaseListener* Base::getListener() { return g_listener.load(); }
-void Base::setDebugOutputLevel(int debugLevel) { g_level.store(debugLevel); }
-int Base::getDebugOutputLevel() { return g_level.load(); }
+void Base::setListener(BaseListener* listener) {
+    g_listener.store(listener);
+}
+BaseListener* Base::getListener() {
+    return g_listener.load();
+}
+void Base::setDebugOutputLevel(int debugLevel) {
+    g_level.store(debugLevel);
+}
+int Base::getDebugOutputLevel() {
+    return g_level.load();
+}
 
 void Base::report(int debugLevel, const JString& text) {
     BaseListener* listener = g_listener.load();

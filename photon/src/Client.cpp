@@ -18,17 +18,27 @@ namespace wire = trelline::wire;
 const JString Client::M_NAMESERVER = L"trelline-room-server";
 
 namespace {
-JString utf8(const std::string& text) { return JString(std::string_view(text)); }
+JString utf8(const std::string& text) {
+    return JString(std::string_view(text));
+}
 
 constexpr std::size_t kMaxRoomNameBytes = 256;
 constexpr std::size_t kMaxIdentityBytes = 128;
 
 // Where the client stands with its server; the room part of the state is kept beside it.
-enum class Phase { disconnected, connecting, waitingForRegion, joiningRegion, connected, disconnecting };
+enum class Phase {
+    disconnected,
+    connecting,
+    waitingForRegion,
+    joiningRegion,
+    connected,
+    disconnecting
+};
 }  // namespace
 
 struct Client::Impl {
-    Impl(Listener& l, const JString& id, const JString& version, nByte protocol, bool stats, nByte regionMode)
+    Impl(Listener& l, const JString& id, const JString& version, nByte protocol, bool stats,
+         nByte regionMode)
         : listener(l),
           appId(id.UTF8Representation()),
           appVersion(version.UTF8Representation()),
@@ -99,12 +109,15 @@ Client::Client(Listener& listener, const JString& applicationID, const JString& 
     : impl_(std::make_unique<Impl>(listener, applicationID, appVersion, connectionProtocol,
                                    autoLobbyStats, regionSelectionMode)) {}
 
-Client::~Client() { connection().abort(); }
+Client::~Client() {
+    connection().abort();
+}
 
 // ---- requests --------------------------------------------------------------------------------
 
 namespace {
-bool send(detail::Connection& connection, const wire::ClientMessage& message, bool droppable = false) {
+bool send(detail::Connection& connection, const wire::ClientMessage& message,
+          bool droppable = false) {
     return connection.send(wire::encode(message), droppable);
 }
 }  // namespace
@@ -116,9 +129,11 @@ bool Client::connect(const AuthenticationValues& authenticationValues, const JSt
         s.warn(L"connect", L"already connected or connecting");
         return false;
     }
-    if (s.connectionProtocol != ConnectionProtocol::DEFAULT || s.regionSelectionMode != RegionSelectionMode::DEFAULT ||
+    if (s.connectionProtocol != ConnectionProtocol::DEFAULT ||
+        s.regionSelectionMode != RegionSelectionMode::DEFAULT ||
         serverType != ServerType::NAME_SERVER) {
-        s.warn(L"connect", L"only the default protocol, region selection mode and server type exist");
+        s.warn(L"connect",
+               L"only the default protocol, region selection mode and server type exist");
         return false;
     }
     const std::string url = serverAddress == M_NAMESERVER ? trelline::photon::serverUrl()
@@ -174,11 +189,13 @@ bool Client::opCreateRoom(const JString& gameID, const RoomOptions& options,
         s.warn(L"opCreateRoom", L"not connected");
         return false;
     }
-    if (!options.getCustomRoomProperties().isEmpty() || !options.getPropsListedInLobby().isEmpty() ||
-        !options.getLobbyName().isEmpty() || options.getLobbyType() != LobbyType::DEFAULT ||
-        options.getHasPlugins() || options.getDirectMode() != DirectMode::NONE || !expectedUsers.isEmpty()) {
-        s.warn(L"opCreateRoom",
-               L"room properties, lobbies, plug-ins, direct mode and expected users are not offered");
+    if (!options.getCustomRoomProperties().isEmpty() ||
+        !options.getPropsListedInLobby().isEmpty() || !options.getLobbyName().isEmpty() ||
+        options.getLobbyType() != LobbyType::DEFAULT || options.getHasPlugins() ||
+        options.getDirectMode() != DirectMode::NONE || !expectedUsers.isEmpty()) {
+        s.warn(
+            L"opCreateRoom",
+            L"room properties, lobbies, plug-ins, direct mode and expected users are not offered");
         return false;
     }
     wire::CreateRoom request;
@@ -204,7 +221,8 @@ bool Client::opCreateRoom(const JString& gameID, const RoomOptions& options,
 
 bool Client::opJoinRandomRoom(const Common::Hashtable& customRoomProperties, nByte maxPlayers,
                               nByte matchmakingMode, const JString& lobbyName, nByte lobbyType,
-                              const JString& sqlLobbyFilter, const JVector<JString>& expectedUsers) {
+                              const JString& sqlLobbyFilter,
+                              const JVector<JString>& expectedUsers) {
     Impl& s = *impl_;
     if (s.phase != Phase::connected) {
         s.warn(L"opJoinRandomRoom", L"not connected");
@@ -214,7 +232,8 @@ bool Client::opJoinRandomRoom(const Common::Hashtable& customRoomProperties, nBy
         !lobbyName.isEmpty() || lobbyType != LobbyType::DEFAULT || !sqlLobbyFilter.isEmpty() ||
         !expectedUsers.isEmpty()) {
         s.warn(L"opJoinRandomRoom",
-               L"required properties, other matchmaking modes, lobbies, filters and expected users are not offered");
+               L"required properties, other matchmaking modes, lobbies, filters and expected users "
+               L"are not offered");
         return false;
     }
     if (!send(connection(), wire::JoinRandomRoom{maxPlayers})) {
@@ -248,21 +267,28 @@ bool Client::raiseEvent(bool reliable, const Common::Object& content, nByte even
         return false;
     }
     if (options.getEventCaching() != EventCache::DO_NOT_CACHE || options.getHasTargetPlayers() ||
-        options.getInterestGroup() != 0 || options.getWebFlags() != 0 || options.getCacheSliceIndex() != 0 ||
-        (options.getReceiverGroup() != ReceiverGroup::OTHERS && options.getReceiverGroup() != ReceiverGroup::ALL)) {
-        s.warn(L"opRaiseEvent", L"only receiver groups OTHERS and ALL without caching, targets, interest "
-                                L"groups or web flags are offered");
+        options.getInterestGroup() != 0 || options.getWebFlags() != 0 ||
+        options.getCacheSliceIndex() != 0 ||
+        (options.getReceiverGroup() != ReceiverGroup::OTHERS &&
+         options.getReceiverGroup() != ReceiverGroup::ALL)) {
+        s.warn(L"opRaiseEvent",
+               L"only receiver groups OTHERS and ALL without caching, targets, interest "
+               L"groups or web flags are offered");
         return false;
     }
-    wire::RaiseEvent request{eventCode, reliable, options.getChannelID(), options.getReceiverGroup(),
-                             detail::toWire(content)};
-    if (const auto* text = std::get_if<std::string>(&request.content); text && text->size() > wire::kMaxTextBytes) {
+    wire::RaiseEvent request{eventCode, reliable, options.getChannelID(),
+                             options.getReceiverGroup(), detail::toWire(content)};
+    if (const auto* text = std::get_if<std::string>(&request.content);
+        text && text->size() > wire::kMaxTextBytes) {
         s.warn(L"opRaiseEvent", L"text content longer than 4096 bytes");
         return false;
     }
     if (!send(connection(), request, !reliable)) {
-        if (reliable) s.warn(L"opRaiseEvent", L"the outgoing queue is full");
-        else s.log(Common::DebugLevel::INFO, L"Client::opRaiseEvent(): unreliable event dropped, queue backed up");
+        if (reliable)
+            s.warn(L"opRaiseEvent", L"the outgoing queue is full");
+        else
+            s.log(Common::DebugLevel::INFO,
+                  L"Client::opRaiseEvent(): unreliable event dropped, queue backed up");
         return !reliable;  // a dropped unreliable event is within its contract
     }
     return true;
@@ -290,7 +316,8 @@ struct MessageHandler {
     detail::Connection& connection;
 
     void unexpected(const char* what) {
-        s.log(Common::DebugLevel::WARNINGS, JString(L"Client::service(): ignored an unexpected ") + what);
+        s.log(Common::DebugLevel::WARNINGS,
+              JString(L"Client::service(): ignored an unexpected ") + what);
     }
 
     void operator()(const wire::Regions& m) {
@@ -303,19 +330,24 @@ struct MessageHandler {
     }
 
     void operator()(const wire::ConnectResult& m) {
-        if (s.phase != Phase::connecting && s.phase != Phase::joiningRegion) return unexpected("connect result");
+        if (s.phase != Phase::connecting && s.phase != Phase::joiningRegion)
+            return unexpected("connect result");
         const JString text = utf8(m.errorText);
         if (m.errorCode != ErrorCode::OK) {
             connection.abort();
             s.resetSession();
             s.log(Common::DebugLevel::ERRORS, JString(L"Client: connect refused: ") + text);
-            s.later([code = m.errorCode, text](Listener& l) { l.connectReturn(code, text, JString(), JString()); });
+            s.later([code = m.errorCode, text](Listener& l) {
+                l.connectReturn(code, text, JString(), JString());
+            });
             return;
         }
-        if (s.phase != Phase::joiningRegion) return unexpected("connect result before a region was chosen");
+        if (s.phase != Phase::joiningRegion)
+            return unexpected("connect result before a region was chosen");
         s.phase = Phase::connected;
-        s.later([region = utf8(m.region), cluster = utf8(m.cluster)](
-                    Listener& l) { l.connectReturn(ErrorCode::OK, JString(), region, cluster); });
+        s.later([region = utf8(m.region), cluster = utf8(m.cluster)](Listener& l) {
+            l.connectReturn(ErrorCode::OK, JString(), region, cluster);
+        });
     }
 
     void operator()(const wire::Stats& m) {
@@ -324,12 +356,14 @@ struct MessageHandler {
         s.rooms = m.rooms;
         if (!s.autoLobbyStats) return;
         JVector<LobbyStatsResponse> stats;
-        stats.addElement(LobbyStatsResponse(JString(), LobbyType::DEFAULT, m.playersInRooms, m.rooms));
+        stats.addElement(
+            LobbyStatsResponse(JString(), LobbyType::DEFAULT, m.playersInRooms, m.rooms));
         s.later([stats](Listener& l) { l.onLobbyStatsUpdate(stats); });
     }
 
     void operator()(const wire::RoomResult& m) {
-        if (s.phase != Phase::connected || s.pendingRoomRequests == 0) return unexpected("room result");
+        if (s.phase != Phase::connected || s.pendingRoomRequests == 0)
+            return unexpected("room result");
         --s.pendingRoomRequests;
         const bool ok = m.errorCode == ErrorCode::OK;
         if (ok) {
@@ -354,7 +388,9 @@ struct MessageHandler {
         auto numbers = toNumbers(m.playerNrs);
         s.room.setPlayerNumbers(numbers);
         Player player(m.playerNr, utf8(m.userName), utf8(m.userId));
-        s.later([nr = m.playerNr, numbers, player](Listener& l) { l.joinRoomEventAction(nr, numbers, player); });
+        s.later([nr = m.playerNr, numbers, player](Listener& l) {
+            l.joinRoomEventAction(nr, numbers, player);
+        });
     }
 
     void operator()(const wire::LeaveEvent& m) {
@@ -363,14 +399,15 @@ struct MessageHandler {
         for (int nr : s.room.getPlayerNumbers())
             if (nr != m.playerNr) remaining.addElement(nr);
         s.room.setPlayerNumbers(remaining);
-        s.later([nr = m.playerNr, inactive = m.isInactive](Listener& l) { l.leaveRoomEventAction(nr, inactive); });
+        s.later([nr = m.playerNr, inactive = m.isInactive](Listener& l) {
+            l.leaveRoomEventAction(nr, inactive);
+        });
     }
 
     void operator()(const wire::CustomEvent& m) {
         if (!s.inRoom) return unexpected("custom event");
-        s.later([nr = m.senderNr, code = m.code, content = detail::fromWire(m.content)](Listener& l) {
-            l.customEventAction(nr, code, content);
-        });
+        s.later([nr = m.senderNr, code = m.code, content = detail::fromWire(m.content)](
+                    Listener& l) { l.customEventAction(nr, code, content); });
     }
 
     void operator()(const wire::LeaveResult& m) {
@@ -383,8 +420,8 @@ struct MessageHandler {
     }
 
     void operator()(const wire::ServerError& m) {
-        s.log(Common::DebugLevel::ERRORS, JString(L"Client: server error ") + m.errorCode + L": " +
-                                              utf8(m.errorText));
+        s.log(Common::DebugLevel::ERRORS,
+              JString(L"Client: server error ") + m.errorCode + L": " + utf8(m.errorText));
         s.later([code = m.errorCode](Listener& l) { l.serverErrorReturn(code); });
     }
 };
@@ -396,14 +433,18 @@ void onLinkLost(Client::Impl& s, int statusCode, const std::string& reason) {
     s.resetSession();
     const JString text = utf8(reason);
     switch (phase) {
-        case Phase::disconnecting: s.later([](Listener& l) { l.disconnectReturn(); }); return;
+        case Phase::disconnecting:
+            s.later([](Listener& l) { l.disconnectReturn(); });
+            return;
         case Phase::connected:
             s.log(Common::DebugLevel::ERRORS, JString(L"Client: connection lost: ") + text);
             s.later([statusCode](Listener& l) { l.connectionErrorReturn(statusCode); });
             return;
         default:
             s.log(Common::DebugLevel::ERRORS, JString(L"Client: ") + text);
-            s.later([statusCode, text](Listener& l) { l.connectReturn(statusCode, text, JString(), JString()); });
+            s.later([statusCode, text](Listener& l) {
+                l.connectReturn(statusCode, text, JString(), JString());
+            });
             return;
     }
 }
@@ -420,19 +461,23 @@ void Client::service(bool dispatchIncomingCommands) {
         switch (event.kind) {
             case detail::TransportEvent::Kind::opened:
                 if (s.phase == Phase::connecting)
-                    send(connection(), wire::Hello{wire::kProtocolVersion, s.appId, s.appVersion, s.userName, s.userId});
+                    send(connection(), wire::Hello{wire::kProtocolVersion, s.appId, s.appVersion,
+                                                   s.userName, s.userId});
                 break;
             case detail::TransportEvent::Kind::received: {
                 auto decoded = wire::decodeServerMessage(event.bytes);
                 if (auto* error = std::get_if<wire::DecodeError>(&decoded)) {
                     connection().abort();
-                    onLinkLost(s, StatusCode::PROTOCOL_ERROR, "undecodable message from the server: " + error->reason);
+                    onLinkLost(s, StatusCode::PROTOCOL_ERROR,
+                               "undecodable message from the server: " + error->reason);
                     break;
                 }
                 std::visit(MessageHandler{s, connection()}, std::get<wire::ServerMessage>(decoded));
                 break;
             }
-            case detail::TransportEvent::Kind::failed: onLinkLost(s, event.statusCode, event.reason); break;
+            case detail::TransportEvent::Kind::failed:
+                onLinkLost(s, event.statusCode, event.reason);
+                break;
             case detail::TransportEvent::Kind::closed:
                 if (s.phase == Phase::disconnecting) onLinkLost(s, 0, {});
                 break;
@@ -444,27 +489,45 @@ void Client::service(bool dispatchIncomingCommands) {
 
 // ---- queries ---------------------------------------------------------------------------------
 
-void Client::setDebugOutputLevel(int debugLevel) { impl_->debugLevel = debugLevel; }
-int Client::getDebugOutputLevel() const { return impl_->debugLevel; }
+void Client::setDebugOutputLevel(int debugLevel) {
+    impl_->debugLevel = debugLevel;
+}
+int Client::getDebugOutputLevel() const {
+    return impl_->debugLevel;
+}
 
 int Client::getState() const {
     const Impl& s = *impl_;
     switch (s.phase) {
-        case Phase::disconnected: return PeerStates::DISCONNECTED;
-        case Phase::connecting: return PeerStates::CONNECTING;
-        case Phase::waitingForRegion: return PeerStates::WAITING_FOR_REGION;
-        case Phase::joiningRegion: return PeerStates::JOINING_REGION;
-        case Phase::disconnecting: return PeerStates::DISCONNECTING;
-        case Phase::connected: break;
+        case Phase::disconnected:
+            return PeerStates::DISCONNECTED;
+        case Phase::connecting:
+            return PeerStates::CONNECTING;
+        case Phase::waitingForRegion:
+            return PeerStates::WAITING_FOR_REGION;
+        case Phase::joiningRegion:
+            return PeerStates::JOINING_REGION;
+        case Phase::disconnecting:
+            return PeerStates::DISCONNECTING;
+        case Phase::connected:
+            break;
     }
     if (s.pendingLeaves > 0) return PeerStates::LEAVING;
     if (s.pendingRoomRequests > 0) return PeerStates::JOINING;
     return s.inRoom ? PeerStates::JOINED : PeerStates::CONNECTED;
 }
 
-int Client::getCountPlayersIngame() const { return impl_->playersInRooms; }
-int Client::getCountGamesRunning() const { return impl_->rooms; }
-MutableRoom& Client::getCurrentlyJoinedRoom() { return impl_->room; }
-const MutableRoom& Client::getCurrentlyJoinedRoom() const { return impl_->room; }
+int Client::getCountPlayersIngame() const {
+    return impl_->playersInRooms;
+}
+int Client::getCountGamesRunning() const {
+    return impl_->rooms;
+}
+MutableRoom& Client::getCurrentlyJoinedRoom() {
+    return impl_->room;
+}
+const MutableRoom& Client::getCurrentlyJoinedRoom() const {
+    return impl_->room;
+}
 
 }  // namespace ExitGames::LoadBalancing

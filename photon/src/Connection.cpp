@@ -34,7 +34,8 @@ constexpr std::size_t kMaxBacklog = 1024 * 1024;
 // One attempt at a link. Handlers keep it alive through shared_from_this; once dead, whatever
 // still completes is ignored, so a dropped link never reports.
 struct Link : std::enable_shared_from_this<Link> {
-    Link(net::io_context& ioc, std::deque<TransportEvent>& sink, trelline::photon::ParsedServerUrl target)
+    Link(net::io_context& ioc, std::deque<TransportEvent>& sink,
+         trelline::photon::ParsedServerUrl target)
         : events(sink), url(std::move(target)), resolver(ioc), ws(ioc), openTimer(ioc) {}
 
     std::deque<TransportEvent>& events;
@@ -57,19 +58,25 @@ struct Link : std::enable_shared_from_this<Link> {
     void start() {
         openTimer.expires_after(kOpenTimeout);
         openTimer.async_wait([self = shared_from_this()](beast::error_code ec) {
-            if (!ec && !self->dead && !self->isOpen) self->fail(StatusCode::EXCEPTION_ON_CONNECT, "timed out");
+            if (!ec && !self->dead && !self->isOpen)
+                self->fail(StatusCode::EXCEPTION_ON_CONNECT, "timed out");
         });
-        resolver.async_resolve(url.host, std::to_string(url.port),
-                               [self = shared_from_this()](beast::error_code ec, tcp::resolver::results_type results) {
-                                   self->onResolved(ec, std::move(results));
-                               });
+        resolver.async_resolve(
+            url.host, std::to_string(url.port),
+            [self = shared_from_this()](beast::error_code ec, tcp::resolver::results_type results) {
+                self->onResolved(ec, std::move(results));
+            });
     }
 
     void onResolved(beast::error_code ec, const tcp::resolver::results_type& results) {
         if (dead) return;
-        if (ec) return fail(StatusCode::EXCEPTION_ON_CONNECT, "name resolution failed: " + ec.message());
+        if (ec)
+            return fail(StatusCode::EXCEPTION_ON_CONNECT,
+                        "name resolution failed: " + ec.message());
         beast::get_lowest_layer(ws).async_connect(
-            results, [self = shared_from_this()](beast::error_code e, const tcp::endpoint&) { self->onConnected(e); });
+            results, [self = shared_from_this()](beast::error_code e, const tcp::endpoint&) {
+                self->onConnected(e);
+            });
     }
 
     void onConnected(beast::error_code ec) {
@@ -86,13 +93,16 @@ struct Link : std::enable_shared_from_this<Link> {
         }));
         ws.read_message_max(kMaxIncomingMessage);
         ws.binary(true);
-        ws.async_handshake(url.host + ":" + std::to_string(url.port), url.path,
-                           [self = shared_from_this()](beast::error_code e) { self->onHandshake(e); });
+        ws.async_handshake(
+            url.host + ":" + std::to_string(url.port), url.path,
+            [self = shared_from_this()](beast::error_code e) { self->onHandshake(e); });
     }
 
     void onHandshake(beast::error_code ec) {
         if (dead) return;
-        if (ec) return fail(StatusCode::EXCEPTION_ON_CONNECT, "WebSocket handshake failed: " + ec.message());
+        if (ec)
+            return fail(StatusCode::EXCEPTION_ON_CONNECT,
+                        "WebSocket handshake failed: " + ec.message());
         isOpen = true;
         openTimer.cancel();
         events.push_back(TransportEvent{TransportEvent::Kind::opened, {}, 0, false, {}});
@@ -101,7 +111,9 @@ struct Link : std::enable_shared_from_this<Link> {
     }
 
     void read() {
-        ws.async_read(readBuffer, [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+        ws.async_read(readBuffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->onRead(ec);
+        });
     }
 
     void onRead(beast::error_code ec) {
@@ -113,7 +125,8 @@ struct Link : std::enable_shared_from_this<Link> {
         }
         const auto data = readBuffer.cdata();
         const auto* bytes = static_cast<const std::uint8_t*>(data.data());
-        TransportEvent event{TransportEvent::Kind::received, {bytes, bytes + data.size()}, 0, false, {}};
+        TransportEvent event{
+            TransportEvent::Kind::received, {bytes, bytes + data.size()}, 0, false, {}};
         readBuffer.consume(readBuffer.size());
         events.push_back(std::move(event));
         read();
@@ -132,9 +145,10 @@ struct Link : std::enable_shared_from_this<Link> {
     void writeNext() {
         if (writing || outbox.empty() || closing || dead) return;
         writing = true;
-        ws.async_write(net::buffer(outbox.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            self->onWritten(ec);
-        });
+        ws.async_write(net::buffer(outbox.front()),
+                       [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                           self->onWritten(ec);
+                       });
     }
 
     void onWritten(beast::error_code ec) {
@@ -159,7 +173,8 @@ struct Link : std::enable_shared_from_this<Link> {
     }
 
     void startClose() {
-        ws.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) {
+        ws.async_close(websocket::close_code::normal, [self =
+                                                           shared_from_this()](beast::error_code) {
             if (self->dead) return;
             self->markDead();
             self->events.push_back(TransportEvent{TransportEvent::Kind::closed, {}, 0, false, {}});
@@ -174,7 +189,8 @@ struct Link : std::enable_shared_from_this<Link> {
             if (!why.reason.empty()) text += ": " + std::string(why.reason.c_str());
             return fail(StatusCode::DISCONNECT_BY_SERVER, text);
         }
-        if (ec == beast::error::timeout) return fail(StatusCode::TIMEOUT_DISCONNECT, "server stopped answering");
+        if (ec == beast::error::timeout)
+            return fail(StatusCode::TIMEOUT_DISCONNECT, "server stopped answering");
         fail(StatusCode::EXCEPTION, ec.message());
     }
 
@@ -182,7 +198,8 @@ struct Link : std::enable_shared_from_this<Link> {
         const bool duringOpen = !isOpen;
         markDead();
         std::string text = duringOpen ? "cannot connect to " + where() + ": " + reason : reason;
-        events.push_back(TransportEvent{TransportEvent::Kind::failed, {}, statusCode, duringOpen, std::move(text)});
+        events.push_back(TransportEvent{
+            TransportEvent::Kind::failed, {}, statusCode, duringOpen, std::move(text)});
     }
 
     void markDead() {
@@ -202,7 +219,9 @@ struct Connection::Impl {
 
 Connection::Connection() : impl_(std::make_unique<Impl>()) {}
 
-Connection::~Connection() { abort(); }
+Connection::~Connection() {
+    abort();
+}
 
 void Connection::open(const trelline::photon::ParsedServerUrl& url) {
     abort();
@@ -239,6 +258,8 @@ bool Connection::takeEvent(TransportEvent& event) {
     return true;
 }
 
-bool Connection::hasLink() const { return impl_->link != nullptr; }
+bool Connection::hasLink() const {
+    return impl_->link != nullptr;
+}
 
 }  // namespace ExitGames::LoadBalancing::detail

@@ -28,7 +28,7 @@ struct TransportEvent {
 // I/O completes inside poll() and nothing runs in between (name resolution runs on the I/O
 // library's helper thread but reports through poll() as well).
 class Connection {
-public:
+  public:
     Connection();
     ~Connection();
     Connection(const Connection&) = delete;
@@ -52,7 +52,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -83,7 +83,9 @@ JString::JString(const char* utf8) : text_(utf8 != nullptr ? fromUtf8(utf8) : st
 JString::JString(std::wstring text) : text_(std::move(text)) {}
 JString::JString(std::string_view utf8) : text_(fromUtf8(utf8)) {}
 
-std::string JString::UTF8Representation() const { return toUtf8(text_); }
+std::string JString::UTF8Representation() const {
+    return toUtf8(text_);
+}
 
 JString& JString::operator+=(const JString& other) {
     text_ += other.text_;
@@ -128,6 +130,8 @@ JString operator+(const char* a, const JString& b) {
     return r;
 }
 
-std::wostream& operator<<(std::wostream& out, const JString& text) { return out << text.cstr(); }
+std::wostream& operator<<(std::wostream& out, const JString& text) {
+    return out << text.cstr();
+}
 
 }  // namespace ExitGames::Common

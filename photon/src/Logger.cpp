@@ -8,11 +8,16 @@ namespace ExitGames::Common {
 namespace {
 const wchar_t* levelName(int level) {
     switch (level) {
-        case DebugLevel::ERRORS: return L"ERROR";
-        case DebugLevel::WARNINGS: return L"WARNING";
-        case DebugLevel::INFO: return L"INFO";
-        case DebugLevel::ALL: return L"DEBUG";
-        default: return L"LOG";
+        case DebugLevel::ERRORS:
+            return L"ERROR";
+        case DebugLevel::WARNINGS:
+            return L"WARNING";
+        case DebugLevel::INFO:
+            return L"INFO";
+        case DebugLevel::ALL:
+            return L"DEBUG";
+        default:
+            return L"LOG";
     }
 }
 
@@ -33,8 +38,12 @@ JString formatted(const wchar_t* format, std::va_list args) {
 
 Logger::Logger(int debugLevel) : level_(debugLevel) {}
 
-void Logger::setListener(BaseListener& listener) { listener_ = &listener; }
-void Logger::setDebugOutputLevel(int debugLevel) { level_ = debugLevel; }
+void Logger::setListener(BaseListener& listener) {
+    listener_ = &listener;
+}
+void Logger::setDebugOutputLevel(int debugLevel) {
+    level_ = debugLevel;
+}
 bool Logger::isEnabled(int debugLevel) const {
     return listener_ != nullptr && debugLevel != DebugLevel::OFF && debugLevel <= level_;
 }

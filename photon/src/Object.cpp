@@ -11,11 +11,16 @@ JString& Object::toString(JString& retStr, bool withTypes) const {
     retStr = std::visit(
         [](const auto& v) -> JString {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return JString(L"null");
-            else if constexpr (std::is_same_v<T, bool>) return JString(v ? L"true" : L"false");
-            else if constexpr (std::is_same_v<T, JString>) return v;
-            else if constexpr (std::is_floating_point_v<T>) return JString(std::to_wstring(v));
-            else return JString(std::to_wstring(static_cast<long long>(v)));
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return JString(L"null");
+            else if constexpr (std::is_same_v<T, bool>)
+                return JString(v ? L"true" : L"false");
+            else if constexpr (std::is_same_v<T, JString>)
+                return v;
+            else if constexpr (std::is_floating_point_v<T>)
+                return JString(std::to_wstring(v));
+            else
+                return JString(std::to_wstring(static_cast<long long>(v)));
         },
         value_);
     if (withTypes) retStr += JString(L" (") + kTypeNames[value_.index()] + L")";

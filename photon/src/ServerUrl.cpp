@@ -20,14 +20,16 @@ std::string serverUrl() {
         std::lock_guard lock(g_mutex);
         if (!g_url.empty()) return g_url;
     }
-    if (const char* env = std::getenv(kServerUrlEnvironmentVariable); env != nullptr && *env != '\0')
+    if (const char* env = std::getenv(kServerUrlEnvironmentVariable);
+        env != nullptr && *env != '\0')
         return env;
     return "ws://127.0.0.1:" + std::to_string(kDefaultServerPort);
 }
 
 std::optional<ParsedServerUrl> parseServerUrl(const std::string& url) {
     constexpr std::string_view kScheme = "ws://";
-    if (url.size() <= kScheme.size() || url.compare(0, kScheme.size(), kScheme) != 0) return std::nullopt;
+    if (url.size() <= kScheme.size() || url.compare(0, kScheme.size(), kScheme) != 0)
+        return std::nullopt;
     std::string_view rest(url);
     rest.remove_prefix(kScheme.size());
     ParsedServerUrl parsed;
@@ -50,8 +52,8 @@ std::optional<ParsedServerUrl> parseServerUrl(const std::string& url) {
         const std::string_view digits = authority.substr(1);
         unsigned port = 0;
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || port == 0 ||
-            port > 65535)
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
+            port == 0 || port > 65535)
             return std::nullopt;
         parsed.port = static_cast<std::uint16_t>(port);
     }

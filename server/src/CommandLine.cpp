@@ -11,7 +11,8 @@ template <typename Number>
 bool parseNumber(std::string_view text, Number& out, Number low, Number high) {
     Number value{};
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) return false;
+    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        return false;
     out = value;
     return true;
 }
@@ -61,7 +62,8 @@ std::string usage() {
            "log lines go to standard error. SIGINT or SIGTERM stop it.\n";
 }
 
-std::variant<Settings, HelpRequested, CommandLineError> parseCommandLine(int argc, const char* const* argv) {
+std::variant<Settings, HelpRequested, CommandLineError> parseCommandLine(int argc,
+                                                                         const char* const* argv) {
     Settings s;
     if (const char* id = std::getenv("TRELLINE_APP_ID"); id != nullptr) s.appId = id;
     for (int i = 1; i < argc; ++i) {
@@ -71,41 +73,61 @@ std::variant<Settings, HelpRequested, CommandLineError> parseCommandLine(int arg
             s.verbose = true;
             continue;
         }
-        if (i + 1 >= argc) return CommandLineError{"option " + std::string(option) + " needs a value"};
+        if (i + 1 >= argc)
+            return CommandLineError{"option " + std::string(option) + " needs a value"};
         const std::string_view value = argv[++i];
-        auto bad = [&] { return CommandLineError{"bad value for " + std::string(option) + ": " + std::string(value)}; };
+        auto bad = [&] {
+            return CommandLineError{"bad value for " + std::string(option) + ": " +
+                                    std::string(value)};
+        };
         bool ok = true;
         int n = 0;
-        if (option == "--address") s.address = value;
+        if (option == "--address")
+            s.address = value;
         else if (option == "--port") {
             std::uint16_t port = 0;
             ok = parseNumber<std::uint16_t>(value, port, 0, 65535);
             s.port = port;
-        } else if (option == "--threads") ok = parseNumber(value, s.threads, 0, 256);
-        else if (option == "--app-id") s.appId = value;
+        } else if (option == "--threads")
+            ok = parseNumber(value, s.threads, 0, 256);
+        else if (option == "--app-id")
+            s.appId = value;
         else if (option == "--regions") {
             s.regions = splitList(value);
             ok = !s.regions.empty();
-        } else if (option == "--cluster") s.cluster = value;
-        else if (option == "--max-message-bytes") ok = parseNumber<std::size_t>(value, s.maxMessageBytes, 64, 1 << 20);
+        } else if (option == "--cluster")
+            s.cluster = value;
+        else if (option == "--max-message-bytes")
+            ok = parseNumber<std::size_t>(value, s.maxMessageBytes, 64, 1 << 20);
         else if (option == "--max-messages-per-second") {
             ok = parseNumber(value, n, 1, 1'000'000);
             s.messagesPerSecond = n;
         } else if (option == "--message-burst") {
             ok = parseNumber(value, n, 1, 1'000'000);
             s.messageBurst = n;
-        } else if (option == "--max-clients") ok = parseNumber(value, s.maxClients, 1, 1'000'000);
-        else if (option == "--max-rooms") ok = parseNumber(value, s.maxRooms, 1, 1'000'000);
-        else if (option == "--max-rooms-per-client") ok = parseNumber(value, s.maxRoomsPerClient, 1, 1000);
-        else if (option == "--max-room-size") ok = parseNumber(value, s.maxPlayersPerRoom, 1, 255);
-        else if (option == "--max-player-ttl-ms") ok = parseNumber(value, s.maxPlayerTtlMs, 0, 86'400'000);
-        else if (option == "--max-empty-room-ttl-ms") ok = parseNumber(value, s.maxEmptyRoomTtlMs, 0, 86'400'000);
+        } else if (option == "--max-clients")
+            ok = parseNumber(value, s.maxClients, 1, 1'000'000);
+        else if (option == "--max-rooms")
+            ok = parseNumber(value, s.maxRooms, 1, 1'000'000);
+        else if (option == "--max-rooms-per-client")
+            ok = parseNumber(value, s.maxRoomsPerClient, 1, 1000);
+        else if (option == "--max-room-size")
+            ok = parseNumber(value, s.maxPlayersPerRoom, 1, 255);
+        else if (option == "--max-player-ttl-ms")
+            ok = parseNumber(value, s.maxPlayerTtlMs, 0, 86'400'000);
+        else if (option == "--max-empty-room-ttl-ms")
+            ok = parseNumber(value, s.maxEmptyRoomTtlMs, 0, 86'400'000);
         else if (option == "--max-queued-bytes")
-            ok = parseNumber<std::size_t>(value, s.maxQueuedBytesPerClient, 1024, std::size_t{1} << 30);
-        else if (option == "--hello-timeout-ms") ok = parseNumber(value, s.helloTimeoutMs, 100, 600'000);
-        else if (option == "--idle-timeout-ms") ok = parseNumber(value, s.idleTimeoutMs, 1000, 3'600'000);
-        else if (option == "--stats-interval-ms") ok = parseNumber(value, s.statsIntervalMs, 10, 60'000);
-        else return CommandLineError{"unknown option " + std::string(option) + " (see --help)"};
+            ok = parseNumber<std::size_t>(value, s.maxQueuedBytesPerClient, 1024,
+                                          std::size_t{1} << 30);
+        else if (option == "--hello-timeout-ms")
+            ok = parseNumber(value, s.helloTimeoutMs, 100, 600'000);
+        else if (option == "--idle-timeout-ms")
+            ok = parseNumber(value, s.idleTimeoutMs, 1000, 3'600'000);
+        else if (option == "--stats-interval-ms")
+            ok = parseNumber(value, s.statsIntervalMs, 10, 60'000);
+        else
+            return CommandLineError{"unknown option " + std::string(option) + " (see --help)"};
         if (!ok) return bad();
     }
     if (s.messageBurst < 1) return CommandLineError{"--message-burst must be at least 1"};

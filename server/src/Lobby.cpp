@@ -17,7 +17,9 @@ constexpr std::size_t kMaxRoomNameBytes = 256;
 Frame frameOf(const wire::ServerMessage& message) {
     return std::make_shared<const wire::Bytes>(wire::encode(message));
 }
-void send(Session& session, const wire::ServerMessage& message) { session.deliver(frameOf(message), true); }
+void send(Session& session, const wire::ServerMessage& message) {
+    session.deliver(frameOf(message), true);
+}
 
 // Sends to every active seat with a live connection, except `except` (0: nobody excepted).
 // The caller holds the room's mutex.
@@ -28,7 +30,9 @@ void sendToRoom(const Room& room, const Frame& frame, bool reliable, int except 
     }
 }
 
-int clampTtl(int requested, int cap) { return requested < 0 ? cap : std::min(requested, cap); }
+int clampTtl(int requested, int cap) {
+    return requested < 0 ? cap : std::min(requested, cap);
+}
 
 std::string generatedName(std::uint64_t sequence) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
@@ -52,7 +56,8 @@ void Lobby::enter(const std::shared_ptr<Session>& session) {
     Scope& scope = scopeOf(*session);
     scope.members[session->id()] = session;
     send(*session, wire::ConnectResult{codes::OK, {}, session->region, settings_.cluster});
-    send(*session, wire::Stats{scope.playersInRooms, static_cast<std::int32_t>(scope.rooms.size())});
+    send(*session,
+         wire::Stats{scope.playersInRooms, static_cast<std::int32_t>(scope.rooms.size())});
 }
 
 void Lobby::createRoom(const std::shared_ptr<Session>& session, const wire::CreateRoom& request) {
@@ -60,21 +65,27 @@ void Lobby::createRoom(const std::shared_ptr<Session>& session, const wire::Crea
         send(*session, wire::RoomResult{wire::CreateRoom::kType, code, std::move(text), {}, -1, 0});
     };
     std::lock_guard lock(mutex_);
-    if (session->room) return refuse(codes::OPERATION_NOT_ALLOWED_IN_CURRENT_STATE, "already in a room");
-    if (request.name.size() > kMaxRoomNameBytes) return refuse(codes::INVALID_OPERATION, "room name too long");
+    if (session->room)
+        return refuse(codes::OPERATION_NOT_ALLOWED_IN_CURRENT_STATE, "already in a room");
+    if (request.name.size() > kMaxRoomNameBytes)
+        return refuse(codes::INVALID_OPERATION, "room name too long");
     Scope& scope = scopeOf(*session);
     const std::uint64_t sequence = nextSequence_++;
     const std::string name = request.name.empty() ? generatedName(sequence) : request.name;
-    if (scope.rooms.count(name) != 0) return refuse(codes::GAME_ID_ALREADY_EXISTS, "a room of that name exists");
+    if (scope.rooms.count(name) != 0)
+        return refuse(codes::GAME_ID_ALREADY_EXISTS, "a room of that name exists");
     if (session->roomsAlive >= settings_.maxRoomsPerClient)
-        return refuse(codes::OPERATION_LIMIT_REACHED, "too many rooms created by this client still exist");
-    if (roomCount_ >= settings_.maxRooms) return refuse(codes::SERVER_FULL, "the server holds no more rooms");
+        return refuse(codes::OPERATION_LIMIT_REACHED,
+                      "too many rooms created by this client still exist");
+    if (roomCount_ >= settings_.maxRooms)
+        return refuse(codes::SERVER_FULL, "the server holds no more rooms");
 
     auto room = std::make_shared<Room>();
     room->name = name;
     room->sequence = sequence;
     const int cap = std::clamp(settings_.maxPlayersPerRoom, 1, 255);
-    room->maxPlayers = static_cast<std::uint8_t>(request.maxPlayers == 0 ? cap : std::min<int>(request.maxPlayers, cap));
+    room->maxPlayers = static_cast<std::uint8_t>(
+        request.maxPlayers == 0 ? cap : std::min<int>(request.maxPlayers, cap));
     room->isVisible = request.isVisible;
     room->isOpen = request.isOpen;
     room->suppressRoomEvents = request.suppressRoomEvents;
@@ -84,7 +95,8 @@ void Lobby::createRoom(const std::shared_ptr<Session>& session, const wire::Crea
     room->creator = session;
     {
         std::lock_guard roomLock(room->mutex);
-        room->seats.push_back(Seat{room->nextNumber++, session, session->userName, session->userId, true, {}});
+        room->seats.push_back(
+            Seat{room->nextNumber++, session, session->userName, session->userId, true, {}});
     }
     scope.rooms.emplace(name, room);
     ++roomCount_;
@@ -95,18 +107,24 @@ void Lobby::createRoom(const std::shared_ptr<Session>& session, const wire::Crea
     session->room = room;
     session->playerNumber = 1;
 
-    send(*session, wire::RoomResult{wire::CreateRoom::kType, codes::OK, {}, name, 1, room->maxPlayers});
+    send(*session,
+         wire::RoomResult{wire::CreateRoom::kType, codes::OK, {}, name, 1, room->maxPlayers});
     if (!room->suppressRoomEvents)
-        send(*session, wire::JoinEvent{1, {1}, session->userName, room->publishUserId ? session->userId : ""});
-    log_.detail(session->label() + " created room '" + name + "' for " + std::to_string(room->maxPlayers));
+        send(*session, wire::JoinEvent{
+                           1, {1}, session->userName, room->publishUserId ? session->userId : ""});
+    log_.detail(session->label() + " created room '" + name + "' for " +
+                std::to_string(room->maxPlayers));
 }
 
-void Lobby::joinRandomRoom(const std::shared_ptr<Session>& session, const wire::JoinRandomRoom& request) {
+void Lobby::joinRandomRoom(const std::shared_ptr<Session>& session,
+                           const wire::JoinRandomRoom& request) {
     auto refuse = [&](std::int32_t code, std::string text) {
-        send(*session, wire::RoomResult{wire::JoinRandomRoom::kType, code, std::move(text), {}, -1, 0});
+        send(*session,
+             wire::RoomResult{wire::JoinRandomRoom::kType, code, std::move(text), {}, -1, 0});
     };
     std::lock_guard lock(mutex_);
-    if (session->room) return refuse(codes::OPERATION_NOT_ALLOWED_IN_CURRENT_STATE, "already in a room");
+    if (session->room)
+        return refuse(codes::OPERATION_NOT_ALLOWED_IN_CURRENT_STATE, "already in a room");
     Scope& scope = scopeOf(*session);
     Room* found = nullptr;
     for (auto& [sequence, room] : scope.joinable) {
@@ -123,17 +141,22 @@ void Lobby::joinRandomRoom(const std::shared_ptr<Session>& session, const wire::
         std::lock_guard roomLock(room->mutex);
         number = room->nextNumber++;
         room->seats.push_back(Seat{number, session, session->userName, session->userId, true, {}});
-        send(*session, wire::RoomResult{wire::JoinRandomRoom::kType, codes::OK, {}, room->name, number,
-                                        room->maxPlayers});
+        send(*session,
+             wire::RoomResult{
+                 wire::JoinRandomRoom::kType, codes::OK, {}, room->name, number, room->maxPlayers});
         if (!room->suppressRoomEvents)
-            sendToRoom(*room, frameOf(wire::JoinEvent{number, room->activeNumbers(), session->userName, userId}), true);
+            sendToRoom(
+                *room,
+                frameOf(wire::JoinEvent{number, room->activeNumbers(), session->userName, userId}),
+                true);
     }
     ++scope.playersInRooms;
     scope.statsChanged = true;
     updateJoinable(scope, *room);
     session->room = room;
     session->playerNumber = number;
-    log_.detail(session->label() + " joined room '" + room->name + "' as player " + std::to_string(number));
+    log_.detail(session->label() + " joined room '" + room->name + "' as player " +
+                std::to_string(number));
 }
 
 void Lobby::leaveRoom(const std::shared_ptr<Session>& session, bool willComeBack) {
@@ -154,10 +177,11 @@ void Lobby::relay(Session& sender, const wire::RaiseEvent& request) {
         send(sender, wire::ServerError{codes::INVALID_OPERATION, "unknown receiver group"});
         return;
     }
-    const Frame frame = frameOf(
-        wire::CustomEvent{sender.playerNumber, request.code, request.reliable, request.channel, request.content});
+    const Frame frame = frameOf(wire::CustomEvent{
+        sender.playerNumber, request.code, request.reliable, request.channel, request.content});
     std::lock_guard roomLock(room->mutex);
-    sendToRoom(*room, frame, request.reliable, request.receiverGroup == 1 ? 0 : sender.playerNumber);
+    sendToRoom(*room, frame, request.reliable,
+               request.receiverGroup == 1 ? 0 : sender.playerNumber);
 }
 
 void Lobby::drop(Session& session) {
@@ -187,8 +211,10 @@ void Lobby::leaveSeat(Scope& scope, const std::shared_ptr<Room>& room, int numbe
         } else {
             room->seats.erase(seat);
         }
-        if (room->activeCount() == 0) room->emptyUntil = now + std::chrono::milliseconds(room->emptyRoomTtlMs);
-        if (!room->suppressRoomEvents) sendToRoom(*room, frameOf(wire::LeaveEvent{number, inactive}), true);
+        if (room->activeCount() == 0)
+            room->emptyUntil = now + std::chrono::milliseconds(room->emptyRoomTtlMs);
+        if (!room->suppressRoomEvents)
+            sendToRoom(*room, frameOf(wire::LeaveEvent{number, inactive}), true);
     }
     --scope.playersInRooms;
     scope.statsChanged = true;
@@ -215,12 +241,15 @@ void Lobby::updateJoinable(Scope& scope, Room& room) {
         std::lock_guard roomLock(room.mutex);
         joinable = room.isJoinable();
     }
-    if (joinable) scope.joinable.emplace(room.sequence, &room);
-    else scope.joinable.erase(room.sequence);
+    if (joinable)
+        scope.joinable.emplace(room.sequence, &room);
+    else
+        scope.joinable.erase(room.sequence);
 }
 
 void Lobby::sendStats(Scope& scope) {
-    const Frame frame = frameOf(wire::Stats{scope.playersInRooms, static_cast<std::int32_t>(scope.rooms.size())});
+    const Frame frame =
+        frameOf(wire::Stats{scope.playersInRooms, static_cast<std::int32_t>(scope.rooms.size())});
     for (auto& [id, member] : scope.members)
         if (auto s = member.lock()) s->deliver(frame, true);
 }
@@ -257,8 +286,10 @@ void Lobby::tick(Clock::time_point now) {
             sendStats(scope);
             scope.statsChanged = false;
         }
-        if (scope.members.empty() && scope.rooms.empty()) it = scopes_.erase(it);
-        else ++it;
+        if (scope.members.empty() && scope.rooms.empty())
+            it = scopes_.erase(it);
+        else
+            ++it;
     }
     if (statsDue) lastStats_ = now;
 }

@@ -19,22 +19,23 @@ namespace trelline::server {
 struct Scope {
     std::string key;
     std::unordered_map<std::string, std::shared_ptr<Room>> rooms;  // by name
-    std::map<std::uint64_t, Room*> joinable;                        // oldest first
+    std::map<std::uint64_t, Room*> joinable;                       // oldest first
     std::unordered_map<std::uint64_t, std::weak_ptr<Session>> members;
     int playersInRooms = 0;  // active seats
     bool statsChanged = false;
 };
 
 // Matchmaking and room membership for the whole server, behind one mutex. The operations taking
-// a session are called on that session's strand: they are the only writers of its membership.
+// a session are called on that session's I/O thread: they are the only writers of its membership.
 class Lobby {
-public:
+  public:
     Lobby(const Settings& settings, Log& log);
 
     // Puts the session into its scope and sends it the connect result and the current counts.
     void enter(const std::shared_ptr<Session>& session);
     void createRoom(const std::shared_ptr<Session>& session, const wire::CreateRoom& request);
-    void joinRandomRoom(const std::shared_ptr<Session>& session, const wire::JoinRandomRoom& request);
+    void joinRandomRoom(const std::shared_ptr<Session>& session,
+                        const wire::JoinRandomRoom& request);
     // Leaves the session's room if it has one and answers with a leave result.
     void leaveRoom(const std::shared_ptr<Session>& session, bool willComeBack);
     // Hands a custom event to the receivers in the sender's room; takes only the room's mutex.
@@ -45,9 +46,10 @@ public:
     // Expires inactive seats and empty rooms, and sends changed counts; run periodically.
     void tick(Clock::time_point now);
 
-private:
+  private:
     Scope& scopeOf(const Session& session);
-    void leaveSeat(Scope& scope, const std::shared_ptr<Room>& room, int number, bool inactive, Clock::time_point now);
+    void leaveSeat(Scope& scope, const std::shared_ptr<Room>& room, int number, bool inactive,
+                   Clock::time_point now);
     void removeIfDone(Scope& scope, const std::shared_ptr<Room>& room, Clock::time_point now);
     void updateJoinable(Scope& scope, Room& room);
     void sendStats(Scope& scope);

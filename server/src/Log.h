@@ -9,7 +9,7 @@ namespace trelline::server {
 
 // Timestamped log lines to the configured sink, one at a time from any thread.
 class Log {
-public:
+  public:
     Log(LogSink sink, bool verbose);
 
     void line(const std::string& text);
@@ -18,7 +18,7 @@ public:
         if (verbose_) line(text);
     }
 
-private:
+  private:
     std::mutex mutex_;
     LogSink sink_;
     bool verbose_;

@@ -1,10 +1,10 @@
 #include "trelline/server/Server.h"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -27,19 +27,38 @@ constexpr auto kTickInterval = 100ms;
 constexpr auto kStopGrace = 2000ms;
 }  // namespace
 
-// Destruction order matters: the I/O context goes first (dropping whatever handlers still hold
+// One I/O context per thread, each session on one of them: a session's handlers never run in
+// parallel (no strands needed) and the threads do not contend for one scheduler.
+// Destruction order matters: the I/O contexts go first (dropping whatever handlers still hold
 // sessions), while the lobby, the registry and the log that sessions use are still there.
 struct Server::Impl {
     explicit Impl(Settings s)
-        : settings(std::move(s)), log(settings.log, settings.verbose), lobby(settings, log) {}
+        : settings(std::move(s)),
+          log(settings.log, settings.verbose),
+          lobby(settings, log),
+          contexts(makeContexts(settings.threads)) {
+        for (auto& context : contexts) guards.push_back(net::make_work_guard(*context));
+    }
+
+    static std::vector<std::unique_ptr<net::io_context>> makeContexts(int threads) {
+        if (threads <= 0)
+            threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+        std::vector<std::unique_ptr<net::io_context>> list;
+        for (int i = 0; i < threads; ++i) list.push_back(std::make_unique<net::io_context>());
+        return list;
+    }
+
+    using Guard = net::executor_work_guard<net::io_context::executor_type>;
 
     Settings settings;
     Log log;
     Lobby lobby;
     SessionRegistry registry;
-    net::io_context ioc;
-    tcp::acceptor acceptor{net::make_strand(ioc)};
-    net::steady_timer ticker{net::make_strand(ioc)};
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    std::vector<Guard> guards;
+    tcp::acceptor acceptor{*contexts.front()};
+    net::steady_timer ticker{*contexts.front()};
+    std::size_t nextContext = 0;
     std::vector<std::thread> threads;
     std::atomic<std::uint64_t> nextId{1};
     std::atomic<bool> running{false};
@@ -47,7 +66,8 @@ struct Server::Impl {
     std::uint16_t port = 0;
 
     void accept() {
-        acceptor.async_accept(net::make_strand(ioc), [this](boost::system::error_code ec, tcp::socket socket) {
+        net::io_context& home = *contexts[nextContext++ % contexts.size()];
+        acceptor.async_accept(home, [this](boost::system::error_code ec, tcp::socket socket) {
             if (ec) {
                 if (ec != net::error::operation_aborted) {
                     log.line("accept failed: " + ec.message());
@@ -61,7 +81,8 @@ struct Server::Impl {
                 socket.close(ignored);
             } else {
                 const auto id = nextId++;
-                auto session = std::make_shared<Session>(std::move(socket), id, lobby, registry, settings, log);
+                auto session = std::make_shared<Session>(std::move(socket), id, lobby, registry,
+                                                         settings, log);
                 registry.add(id, session);
                 session->start();
             }
@@ -81,7 +102,9 @@ struct Server::Impl {
 
 Server::Server(Settings settings) : impl_(std::make_unique<Impl>(std::move(settings))) {}
 
-Server::~Server() { stop(); }
+Server::~Server() {
+    stop();
+}
 
 std::uint16_t Server::start() {
     Impl& s = *impl_;
@@ -99,18 +122,18 @@ std::uint16_t Server::start() {
     if (ec) {
         boost::system::error_code ignored;
         s.acceptor.close(ignored);
-        throw std::runtime_error("cannot listen on " + s.settings.address + ":" + std::to_string(s.settings.port) +
-                                 ": " + ec.message());
+        throw std::runtime_error("cannot listen on " + s.settings.address + ":" +
+                                 std::to_string(s.settings.port) + ": " + ec.message());
     }
     s.port = s.acceptor.local_endpoint().port();
     s.running = true;
     s.accept();
     net::post(s.ticker.get_executor(), [&s] { s.tick(); });
-    int threads = s.settings.threads;
-    if (threads <= 0) threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
-    for (int i = 0; i < threads; ++i) s.threads.emplace_back([&s] { s.ioc.run(); });
-    s.log.line("listening on " + s.settings.address + ":" + std::to_string(s.port) + " (" + std::to_string(threads) +
-               " threads" + (s.settings.appId.empty() ? ", any application id accepted" : "") + ")");
+    const int threads = static_cast<int>(s.contexts.size());
+    for (auto& context : s.contexts) s.threads.emplace_back([&context] { context->run(); });
+    s.log.line("listening on " + s.settings.address + ":" + std::to_string(s.port) + " (" +
+               std::to_string(threads) + " threads" +
+               (s.settings.appId.empty() ? ", any application id accepted" : "") + ")");
     return s.port;
 }
 
@@ -127,14 +150,18 @@ void Server::stop() {
     const auto count = sessions.size();
     sessions.clear();  // our references must not keep the sessions alive while we wait
     const bool clean = s.registry.waitUntilEmpty(kStopGrace);
-    s.ioc.stop();
+    for (auto& context : s.contexts) context->stop();
     for (auto& t : s.threads) t.join();
     s.threads.clear();
     s.log.line("stopped; closed " + std::to_string(count) + " connections" +
                (clean ? "" : " (some did not finish their closing handshake)"));
 }
 
-bool Server::isRunning() const { return impl_->running; }
-std::uint16_t Server::port() const { return impl_->port; }
+bool Server::isRunning() const {
+    return impl_->running;
+}
+std::uint16_t Server::port() const {
+    return impl_->port;
+}
 
 }  // namespace trelline::server

@@ -3,8 +3,8 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 
-#include "Lobby.h"
 #include "LoadBalancing-cpp/inc/ErrorCode.h"
+#include "Lobby.h"
 
 namespace trelline::server {
 
@@ -50,8 +50,8 @@ bool SessionRegistry::waitUntilEmpty(std::chrono::milliseconds limit) {
 
 // ---- session ---------------------------------------------------------------------------------
 
-Session::Session(net::ip::tcp::socket socket, std::uint64_t id, Lobby& lobby, SessionRegistry& registry,
-                 const Settings& settings, Log& log)
+Session::Session(net::ip::tcp::socket socket, std::uint64_t id, Lobby& lobby,
+                 SessionRegistry& registry, const Settings& settings, Log& log)
     : ws_(std::move(socket)),
       helloTimer_(ws_.get_executor()),
       id_(id),
@@ -62,10 +62,13 @@ Session::Session(net::ip::tcp::socket socket, std::uint64_t id, Lobby& lobby, Se
       bucket_(settings.messagesPerSecond, settings.messageBurst) {
     beast::error_code ec;
     const auto endpoint = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
-    remote_ = ec ? std::string("unknown address") : endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
+    remote_ = ec ? std::string("unknown address")
+                 : endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
 }
 
-Session::~Session() { registry_.remove(id_); }
+Session::~Session() {
+    registry_.remove(id_);
+}
 
 void Session::start() {
     net::dispatch(ws_.get_executor(), [self = shared_from_this()] {
@@ -92,11 +95,13 @@ void Session::onRequest(beast::error_code ec) {
     timeouts.idle_timeout = std::chrono::milliseconds(settings_.idleTimeoutMs);
     timeouts.keep_alive_pings = true;
     ws_.set_option(timeouts);
-    ws_.set_option(websocket::stream_base::decorator(
-        [](websocket::response_type& response) { response.set(http::field::server, "trelline-server"); }));
+    ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
+        response.set(http::field::server, "trelline-server");
+    }));
     ws_.read_message_max(settings_.maxMessageBytes);
     ws_.binary(true);
-    ws_.async_accept(request_, [self = shared_from_this()](beast::error_code e) { self->onAccepted(e); });
+    ws_.async_accept(request_,
+                     [self = shared_from_this()](beast::error_code e) { self->onAccepted(e); });
 }
 
 void Session::onAccepted(beast::error_code ec) {
@@ -115,22 +120,27 @@ void Session::onAccepted(beast::error_code ec) {
 }
 
 void Session::read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        self->onRead(ec);
+    });
 }
 
 void Session::onRead(beast::error_code ec) {
     if (ec) return ended(ec);
     if (stage_ == Stage::closing) return;  // the close handshake reads what is left
-    if (!ws_.got_binary()) return fault("sent a text frame", websocket::close_code::bad_payload, false);
+    if (!ws_.got_binary())
+        return fault("sent a text frame", websocket::close_code::bad_payload, false);
     if (!bucket_.take())
         return fault("more than " + std::to_string(static_cast<int>(settings_.messagesPerSecond)) +
                          " messages per second",
                      websocket::close_code::policy_error, false);
     const auto data = buffer_.cdata();
-    auto decoded = wire::decodeClientMessage({static_cast<const std::uint8_t*>(data.data()), data.size()});
+    auto decoded =
+        wire::decodeClientMessage({static_cast<const std::uint8_t*>(data.data()), data.size()});
     buffer_.consume(buffer_.size());
     if (auto* error = std::get_if<wire::DecodeError>(&decoded))
-        return fault("malformed message (" + error->reason + ")", websocket::close_code::bad_payload, false);
+        return fault("malformed message (" + error->reason + ")",
+                     websocket::close_code::bad_payload, false);
     handle(std::get<wire::ClientMessage>(decoded));
     if (stage_ != Stage::closing) read();
 }
@@ -142,7 +152,8 @@ void Session::handle(const wire::ClientMessage& message) {
             using M = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<M, wire::Hello>) {
                 if (stage_ != Stage::hello)
-                    return sendNow(wire::ServerError{codes::OPERATION_NOT_ALLOWED_IN_CURRENT_STATE, "already greeted"});
+                    return sendNow(wire::ServerError{codes::OPERATION_NOT_ALLOWED_IN_CURRENT_STATE,
+                                                     "already greeted"});
                 onHello(m);
             } else if constexpr (std::is_same_v<M, wire::SelectRegion>) {
                 if (stage_ != Stage::region)
@@ -150,7 +161,8 @@ void Session::handle(const wire::ClientMessage& message) {
                                                      "no region choice expected now"});
                 onSelectRegion(m);
             } else if (stage_ != Stage::ready) {
-                fault("sent a room request before connecting", websocket::close_code::policy_error, false);
+                fault("sent a room request before connecting", websocket::close_code::policy_error,
+                      false);
             } else if constexpr (std::is_same_v<M, wire::CreateRoom>) {
                 lobby_.createRoom(self, m);
             } else if constexpr (std::is_same_v<M, wire::JoinRandomRoom>) {
@@ -172,15 +184,17 @@ void Session::onHello(const wire::Hello& hello) {
     if (hello.appId.empty() || hello.appId.size() > kMaxAppFieldBytes || hello.appVersion.empty() ||
         hello.appVersion.size() > kMaxAppFieldBytes || hello.userName.size() > kMaxIdentityBytes ||
         hello.userId.size() > kMaxIdentityBytes)
-        return refuse(codes::INVALID_OPERATION, "application id, version, user name or user id missing or too long",
+        return refuse(codes::INVALID_OPERATION,
+                      "application id, version, user name or user id missing or too long",
                       "refused: bad application or user fields");
     if (!settings_.appId.empty() && hello.appId != settings_.appId)
-        return refuse(codes::INVALID_AUTHENTICATION, "invalid application id", "refused: wrong application id");
+        return refuse(codes::INVALID_AUTHENTICATION, "invalid application id",
+                      "refused: wrong application id");
     if (registry_.count() > settings_.maxClients)
         return refuse(codes::SERVER_FULL, "server full", "refused: server full");
     // Each part carries its length, so no two different (id, version, region) give one key.
-    scopeKey = std::to_string(hello.appId.size()) + ":" + hello.appId + std::to_string(hello.appVersion.size()) +
-               ":" + hello.appVersion;
+    scopeKey = std::to_string(hello.appId.size()) + ":" + hello.appId +
+               std::to_string(hello.appVersion.size()) + ":" + hello.appVersion;
     userName = hello.userName;
     userId = hello.userId;
     stage_ = Stage::region;
@@ -275,7 +289,8 @@ void Session::deliver(const Frame& frame, bool reliable) {
     }
     if (overflow) {
         net::post(ws_.get_executor(), [self = shared_from_this()] {
-            self->fault("too slow: outgoing queue full", websocket::close_code::try_again_later, false);
+            self->fault("too slow: outgoing queue full", websocket::close_code::try_again_later,
+                        false);
         });
     } else if (startWriting) {
         net::post(ws_.get_executor(), [self = shared_from_this()] { self->writeFront(); });
@@ -289,7 +304,9 @@ void Session::writeFront() {
         frame = outbox_.front();
     }
     ws_.async_write(net::buffer(*frame),
-                    [self = shared_from_this(), frame](beast::error_code ec, std::size_t) { self->onWritten(ec); });
+                    [self = shared_from_this(), frame](beast::error_code ec, std::size_t) {
+                        self->onWritten(ec);
+                    });
 }
 
 void Session::onWritten(beast::error_code ec) {
@@ -308,8 +325,10 @@ void Session::onWritten(beast::error_code ec) {
         writing_ = more;
         if (!more && closeRequested_ && !closeStarted_ && !ec) closeNow = closeStarted_ = true;
     }
-    if (more) writeFront();
-    else if (closeNow) startClose();
+    if (more)
+        writeFront();
+    else if (closeNow)
+        startClose();
 }
 
 // ---- the end ---------------------------------------------------------------------------------
@@ -321,7 +340,8 @@ void Session::ended(beast::error_code ec) {
     const bool expected = stage_ == Stage::closing;
     if (!expected && ec) {
         if (ec == websocket::error::message_too_big)
-            log_.line(label() + " dropped: message larger than " + std::to_string(settings_.maxMessageBytes) + " bytes");
+            log_.line(label() + " dropped: message larger than " +
+                      std::to_string(settings_.maxMessageBytes) + " bytes");
         else if (ec == beast::error::timeout)
             log_.line(label() + " dropped: silent for too long");
         else if (ec == websocket::error::closed)

@@ -31,7 +31,7 @@ using Frame = std::shared_ptr<const wire::Bytes>;
 // Counts the sessions alive, so the server can refuse connections past its limit and wait for
 // all of them to go when it stops.
 class SessionRegistry {
-public:
+  public:
     void add(std::uint64_t id, const std::weak_ptr<class Session>& session);
     void remove(std::uint64_t id);
     [[nodiscard]] int count();
@@ -40,18 +40,18 @@ public:
     // Waits until no session is alive or the time is up; true when none is left.
     bool waitUntilEmpty(std::chrono::milliseconds limit);
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable emptied_;
     std::unordered_map<std::uint64_t, std::weak_ptr<class Session>> sessions_;
 };
 
 // One client connection: the WebSocket, its reading loop, its outgoing queue and its stage of the
-// conversation. Everything but deliver() and shutdown() runs on the session's strand.
+// conversation. Everything but deliver() and shutdown() runs on the session's I/O thread.
 class Session : public std::enable_shared_from_this<Session> {
-public:
-    Session(boost::asio::ip::tcp::socket socket, std::uint64_t id, Lobby& lobby, SessionRegistry& registry,
-            const Settings& settings, Log& log);
+  public:
+    Session(boost::asio::ip::tcp::socket socket, std::uint64_t id, Lobby& lobby,
+            SessionRegistry& registry, const Settings& settings, Log& log);
     ~Session();
 
     void start();
@@ -69,13 +69,13 @@ public:
     std::string userName;
     std::string userId;
     std::string region;
-    // The room the client is in: written only by the lobby on this session's strand.
+    // The room the client is in: written only by the lobby on this session's I/O thread.
     std::shared_ptr<Room> room;
     int playerNumber = 0;
     // Rooms created by this connection that still exist; guarded by the lobby's mutex.
     int roomsAlive = 0;
 
-private:
+  private:
     enum class Stage { handshake, hello, region, ready, closing };
 
     void onRequest(boost::beast::error_code ec);
@@ -88,7 +88,8 @@ private:
     void refuse(std::int32_t code, const std::string& text, const std::string& logLine);
     void sendNow(const wire::ServerMessage& message);
     void fault(const std::string& reason, boost::beast::websocket::close_code code, bool flush);
-    void closeAfter(boost::beast::websocket::close_code code, const std::string& reason, bool flush);
+    void closeAfter(boost::beast::websocket::close_code code, const std::string& reason,
+                    bool flush);
     void startClose();
     void writeFront();
     void onWritten(boost::beast::error_code ec);

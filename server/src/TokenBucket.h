@@ -7,10 +7,11 @@ namespace trelline::server {
 
 // Allows `rate` events per second on average and up to `burst` at once.
 class TokenBucket {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
-    TokenBucket(double rate, double burst) : rate_(rate), burst_(burst), tokens_(burst), last_(Clock::now()) {}
+    TokenBucket(double rate, double burst)
+        : rate_(rate), burst_(burst), tokens_(burst), last_(Clock::now()) {}
 
     // Takes one token; false when none is left.
     bool take(Clock::time_point now = Clock::now()) {
@@ -22,7 +23,7 @@ public:
         return true;
     }
 
-private:
+  private:
     double rate_;
     double burst_;
     double tokens_;

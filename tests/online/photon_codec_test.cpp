@@ -12,11 +12,13 @@ namespace {
 using namespace trelline::wire;
 
 template <typename Message, typename Variant>
-Message roundTrip(const Message& message, Decoded<Variant> (*decode)(std::span<const std::uint8_t>)) {
+Message roundTrip(const Message& message,
+                  Decoded<Variant> (*decode)(std::span<const std::uint8_t>)) {
     const Bytes bytes = encode(Variant(message));
     auto decoded = decode(bytes);
     EXPECT_TRUE(std::holds_alternative<Variant>(decoded))
-        << (std::holds_alternative<DecodeError>(decoded) ? std::get<DecodeError>(decoded).reason : "");
+        << (std::holds_alternative<DecodeError>(decoded) ? std::get<DecodeError>(decoded).reason
+                                                         : "");
     return std::get<Message>(std::get<Variant>(decoded));
 }
 
@@ -39,14 +41,18 @@ TEST_P(ValueRoundTrip, KeepsValueAndType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ValueRoundTrip,
-    testing::Values(ValueCase{"null", Value{}}, ValueCase{"true", Value{true}}, ValueCase{"false", Value{false}},
-                    ValueCase{"byte", Value{std::uint8_t{255}}}, ValueCase{"shortMin", Value{std::int16_t{-32768}}},
-                    ValueCase{"intSmall", Value{std::int32_t{4}}}, ValueCase{"intMin", Value{std::numeric_limits<std::int32_t>::min()}},
-                    ValueCase{"longSmall", Value{std::int64_t{4}}}, ValueCase{"longOne", Value{std::int64_t{1}}},
+    testing::Values(ValueCase{"null", Value{}}, ValueCase{"true", Value{true}},
+                    ValueCase{"false", Value{false}}, ValueCase{"byte", Value{std::uint8_t{255}}},
+                    ValueCase{"shortMin", Value{std::int16_t{-32768}}},
+                    ValueCase{"intSmall", Value{std::int32_t{4}}},
+                    ValueCase{"intMin", Value{std::numeric_limits<std::int32_t>::min()}},
+                    ValueCase{"longSmall", Value{std::int64_t{4}}},
+                    ValueCase{"longOne", Value{std::int64_t{1}}},
                     ValueCase{"longMax", Value{std::numeric_limits<std::int64_t>::max()}},
                     ValueCase{"longMin", Value{std::numeric_limits<std::int64_t>::min()}},
                     ValueCase{"float", Value{1.5f}}, ValueCase{"double", Value{-2.25}},
-                    ValueCase{"text", Value{std::string("ñandú ✓")}}, ValueCase{"emptyText", Value{std::string()}}),
+                    ValueCase{"text", Value{std::string("ñandú ✓")}},
+                    ValueCase{"emptyText", Value{std::string()}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(TypedValues, SameNumberAsIntAndAsLongEncodeDifferently) {
@@ -110,18 +116,20 @@ const BadInput kBadInputs[] = {
     {"emptyArray", {0x90}},
     {"unknownType", {0x91, 0xcc, 0x63}},
     {"typeIsText", {0x91, 0xa1, 'x'}},
-    {"missingFields", {0x92, 0x02}},                        // SelectRegion without its region
-    {"extraField", {0x93, 0x02, 0xa1, 'e', 0xa1, 'x'}},     // SelectRegion with two texts
+    {"missingFields", {0x92, 0x02}},                     // SelectRegion without its region
+    {"extraField", {0x93, 0x02, 0xa1, 'e', 0xa1, 'x'}},  // SelectRegion with two texts
     {"truncatedText", {0x92, 0x02, 0xa5, 'e'}},
     {"trailingBytes", {0x92, 0x02, 0xa1, 'e', 0x00}},
     {"invalidUtf8", {0x92, 0x02, 0xa2, 0xc3, 0x28}},
     {"overlongUtf8", {0x92, 0x02, 0xa2, 0xc0, 0xaf}},
-    {"byteOutOfRange", {0x92, 0x04, 0xcd, 0x01, 0x00}},     // JoinRandomRoom with 256 players
+    {"byteOutOfRange", {0x92, 0x04, 0xcd, 0x01, 0x00}},  // JoinRandomRoom with 256 players
     {"negativeByte", {0x92, 0x04, 0xff}},
-    {"boolAsNumber", {0x92, 0x05, 0x01}},                    // LeaveRoom with 1 for a flag
+    {"boolAsNumber", {0x92, 0x05, 0x01}},  // LeaveRoom with 1 for a flag
     {"valueTagUnknown", {0x96, 0x06, 0x01, 0xc3, 0x00, 0x00, 0x92, 0x09, 0x01}},
-    {"intValueOutOfRange", {0x96, 0x06, 0x01, 0xc3, 0x00, 0x00, 0x92, 0x04, 0xcf, 0, 0, 0, 1, 0, 0, 0, 0}},
-    {"floatTaggedAsDouble", {0x96, 0x06, 0x01, 0xc3, 0x00, 0x00, 0x92, 0x07, 0xca, 0x3f, 0xc0, 0x00, 0x00}},
+    {"intValueOutOfRange",
+     {0x96, 0x06, 0x01, 0xc3, 0x00, 0x00, 0x92, 0x04, 0xcf, 0, 0, 0, 1, 0, 0, 0, 0}},
+    {"floatTaggedAsDouble",
+     {0x96, 0x06, 0x01, 0xc3, 0x00, 0x00, 0x92, 0x07, 0xca, 0x3f, 0xc0, 0x00, 0x00}},
     {"nullWithPayload", {0x96, 0x06, 0x01, 0xc3, 0x00, 0x00, 0x92, 0x00, 0xc0}},
     {"mapInsteadOfArray", {0x81, 0x01, 0x02}},
     {"hugeArrayHeader", {0xdd, 0xff, 0xff, 0xff, 0xff}},
@@ -149,7 +157,8 @@ TEST(MalformedInput, EveryTruncationOfAValidMessageIsAnError) {
     const Bytes full = encode(ClientMessage(CreateRoom{"room", 2, true, true, 5, 6, false, false}));
     for (std::size_t n = 0; n < full.size(); ++n) {
         const std::span<const std::uint8_t> prefix(full.data(), n);
-        EXPECT_TRUE(std::holds_alternative<DecodeError>(decodeClientMessage(prefix))) << "length " << n;
+        EXPECT_TRUE(std::holds_alternative<DecodeError>(decodeClientMessage(prefix)))
+            << "length " << n;
     }
 }
 
@@ -186,14 +195,19 @@ struct Utf8Case {
 
 class Utf8Check : public testing::TestWithParam<Utf8Case> {};
 
-TEST_P(Utf8Check, Classifies) { EXPECT_EQ(isValidUtf8(GetParam().text), GetParam().valid); }
+TEST_P(Utf8Check, Classifies) {
+    EXPECT_EQ(isValidUtf8(GetParam().text), GetParam().valid);
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Utf8Check,
-    testing::Values(Utf8Case{"ascii", "Android", true}, Utf8Case{"spanish", "contraseña", true},
-                    Utf8Case{"fourBytes", "\xF0\x9F\x99\x82", true}, Utf8Case{"loneContinuation", "\x80", false},
-                    Utf8Case{"surrogate", "\xED\xA0\x80", false}, Utf8Case{"beyondUnicode", "\xF4\x90\x80\x80", false},
-                    Utf8Case{"truncated", "\xE2\x82", false}, Utf8Case{"overlongSlash", "\xC0\xAF", false}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, Utf8Check,
+                         testing::Values(Utf8Case{"ascii", "Android", true},
+                                         Utf8Case{"spanish", "contraseña", true},
+                                         Utf8Case{"fourBytes", "\xF0\x9F\x99\x82", true},
+                                         Utf8Case{"loneContinuation", "\x80", false},
+                                         Utf8Case{"surrogate", "\xED\xA0\x80", false},
+                                         Utf8Case{"beyondUnicode", "\xF4\x90\x80\x80", false},
+                                         Utf8Case{"truncated", "\xE2\x82", false},
+                                         Utf8Case{"overlongSlash", "\xC0\xAF", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

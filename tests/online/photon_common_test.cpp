@@ -16,9 +16,11 @@ namespace LB = ExitGames::LoadBalancing;
 using server_test::TestClient;
 
 class RecordingSink : public BaseListener {
-public:
+  public:
     std::vector<std::pair<int, std::string>> entries;
-    void debugReturn(int level, const JString& text) override { entries.emplace_back(level, text.UTF8Representation()); }
+    void debugReturn(int level, const JString& text) override {
+        entries.emplace_back(level, text.UTF8Representation());
+    }
 };
 
 // ---- JString ----------------------------------------------------------------------------------
@@ -26,7 +28,8 @@ public:
 TEST(JString, ConcatenatesTextsAndNumbers) {
     long long counter = 3;
     EXPECT_EQ(JString(L"s") + counter + L" ", JString(L"s3 "));
-    EXPECT_EQ(JString(L"received error ") + -5 + L" from client", JString(L"received error -5 from client"));
+    EXPECT_EQ(JString(L"received error ") + -5 + L" from client",
+              JString(L"received error -5 from client"));
     EXPECT_EQ("creating room " + JString(L"-42") + "...", JString(L"creating room -42..."));
     EXPECT_EQ(JString() + 2147483647, JString(L"2147483647"));
 }
@@ -120,17 +123,20 @@ TEST_P(LoggerLevels, PassOnlyEntriesAtOrBelowTheOutputLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LoggerLevels,
-                         testing::Values(LevelCase{2, 1, true}, LevelCase{2, 2, true}, LevelCase{2, 3, false},
-                                         LevelCase{2, 4, false}, LevelCase{2, 0, false}, LevelCase{4, 4, true},
+                         testing::Values(LevelCase{2, 1, true}, LevelCase{2, 2, true},
+                                         LevelCase{2, 3, false}, LevelCase{2, 4, false},
+                                         LevelCase{2, 0, false}, LevelCase{4, 4, true},
                                          LevelCase{0, 1, false}));
 
 TEST(Logger, FormatsTheEntryWithWhereItCameFrom) {
     RecordingSink sink;
     Logger logger(DebugLevel::WARNINGS);
     logger.setListener(sink);
-    logger.log(DebugLevel::ERRORS, L"src/NetworkLogic", L"connectionErrorReturn", 42, L"code: %d %ls", 1040, L"x");
+    logger.log(DebugLevel::ERRORS, L"src/NetworkLogic", L"connectionErrorReturn", 42,
+               L"code: %d %ls", 1040, L"x");
     ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_EQ(sink.entries[0].second, "ERROR src/NetworkLogic:42 connectionErrorReturn() code: 1040 x");
+    EXPECT_EQ(sink.entries[0].second,
+              "ERROR src/NetworkLogic:42 connectionErrorReturn() code: 1040 x");
 }
 
 TEST(Logger, LongEntriesAreNotCut) {
@@ -179,10 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, ServerUrls,
     testing::Values(UrlCase{"ws://127.0.0.1:9090", true, "127.0.0.1", 9090, "/"},
                     UrlCase{"ws://localhost/rooms", true, "localhost", 80, "/rooms"},
-                    UrlCase{"ws://[::1]:9091/", true, "::1", 9091, "/"}, UrlCase{"http://a:1", false, "", 0, ""},
+                    UrlCase{"ws://[::1]:9091/", true, "::1", 9091, "/"},
+                    UrlCase{"http://a:1", false, "", 0, ""},
                     UrlCase{"ws://:9090", false, "", 0, ""}, UrlCase{"ws://a:0", false, "", 0, ""},
-                    UrlCase{"ws://a:70000", false, "", 0, ""}, UrlCase{"ws://a:9x", false, "", 0, ""},
-                    UrlCase{"ws://", false, "", 0, ""}, UrlCase{"trelline-room-server", false, "", 0, ""}));
+                    UrlCase{"ws://a:70000", false, "", 0, ""},
+                    UrlCase{"ws://a:9x", false, "", 0, ""}, UrlCase{"ws://", false, "", 0, ""},
+                    UrlCase{"trelline-room-server", false, "", 0, ""}));
 
 TEST(ServerUrl, SettingWinsOverEnvironmentWhichWinsOverDefault) {
     unsetenv(trelline::photon::kServerUrlEnvironmentVariable);
@@ -207,7 +215,8 @@ TEST(ClientWithoutConnection, RefusesRoomRequestsAndSaysWhyDuringService) {
     EXPECT_FALSE(c.client.opRaiseEvent(false, 4, 1));
     EXPECT_TRUE(c.debugLines.empty());  // nothing is reported outside service()
     c.client.service();
-    EXPECT_THAT(c.debugLines, testing::Contains(testing::HasSubstr("opCreateRoom(): not connected")));
+    EXPECT_THAT(c.debugLines,
+                testing::Contains(testing::HasSubstr("opCreateRoom(): not connected")));
     EXPECT_TRUE(c.calls.empty());
     EXPECT_EQ(c.client.getState(), LB::PeerStates::DISCONNECTED);
 }
@@ -232,7 +241,8 @@ TEST(ClientWithoutConnection, UnreachableServerEndsInAConnectError) {
     ASSERT_TRUE(c.connectTo("ws://127.0.0.1:1"));
     EXPECT_EQ(c.client.getState(), LB::PeerStates::CONNECTING);
     ASSERT_TRUE(server_test::serviceUntil({&c}, [&] { return !c.calls.empty(); }));
-    EXPECT_THAT(c.calls, testing::ElementsAre(testing::StartsWith("connectReturn 1023 'cannot connect to ws://127.0.0.1:1/")));
+    EXPECT_THAT(c.calls, testing::ElementsAre(testing::StartsWith(
+                             "connectReturn 1023 'cannot connect to ws://127.0.0.1:1/")));
     EXPECT_EQ(c.client.getState(), LB::PeerStates::DISCONNECTED);
 }
 

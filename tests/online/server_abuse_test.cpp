@@ -41,9 +41,12 @@ const Abuse kAbuses[] = {
          }
      },
      "dropped: more than 200 messages per second", true},
-    {"oversizedFrame", [](RawClient& c) { c.sendBytes(wire::Bytes(20000, 0x90)); }, "dropped: message larger than 8192 bytes"},
-    {"randomBytes", [](RawClient& c) { c.sendBytes(randomBytes(64, 7)); }, "dropped: malformed message"},
-    {"randomBytesAfterGreeting", [](RawClient& c) { c.sendBytes(randomBytes(300, 9)); }, "dropped: malformed message", true},
+    {"oversizedFrame", [](RawClient& c) { c.sendBytes(wire::Bytes(20000, 0x90)); },
+     "dropped: message larger than 8192 bytes"},
+    {"randomBytes", [](RawClient& c) { c.sendBytes(randomBytes(64, 7)); },
+     "dropped: malformed message"},
+    {"randomBytesAfterGreeting", [](RawClient& c) { c.sendBytes(randomBytes(300, 9)); },
+     "dropped: malformed message", true},
     {"textFrame", [](RawClient& c) { c.sendText("hello?"); }, "dropped: sent a text frame"},
     {"roomRequestBeforeHello", [](RawClient& c) { c.send(wire::JoinRandomRoom{2}); },
      "dropped: sent a room request before connecting"},
@@ -57,7 +60,8 @@ TEST_P(Abuser, IsDroppedWhileAMatchBesideItCarriesOn) {
     TestClient a, b;
     for (TestClient* c : {&a, &b}) {
         ASSERT_TRUE(c->connectTo(server.url()));
-        ASSERT_TRUE(serviceUntil({c}, [&] { return c->sawPrefix("connectReturn 0") && !c->lobbyStats.empty(); }));
+        ASSERT_TRUE(serviceUntil(
+            {c}, [&] { return c->sawPrefix("connectReturn 0") && !c->lobbyStats.empty(); }));
     }
     ASSERT_TRUE(a.client.opCreateRoom(L"match", LB::RoomOptions().setMaxPlayers(2)));
     ASSERT_TRUE(serviceUntil({&a}, [&] { return a.sawPrefix("joinRoomEventAction 1"); }));
@@ -76,7 +80,8 @@ TEST_P(Abuser, IsDroppedWhileAMatchBesideItCarriesOn) {
     ASSERT_TRUE(a.client.opRaiseEvent(true, 4, 1));
     ASSERT_TRUE(serviceUntil({&a, &b}, [&] { return !b.events.empty(); }));
     EXPECT_EQ(EC::ValueObject<int>(b.events[0].content).getDataCopy(), 4);
-    EXPECT_THAT(a.calls, testing::Not(testing::Contains(testing::StartsWith("connectionErrorReturn"))));
+    EXPECT_THAT(a.calls,
+                testing::Not(testing::Contains(testing::StartsWith("connectionErrorReturn"))));
     EXPECT_TRUE(server.isRunning());
 }
 
@@ -93,7 +98,8 @@ TEST(RawTcp, GarbageInsteadOfAHandshakeIsDroppedAndTheServerGoesOn) {
     boost::system::error_code ec;
     net::write(socket, net::buffer(junk), ec);
     char reply[256];
-    socket.read_some(net::buffer(reply), ec);  // the server answers or closes; it must not wait for ever
+    socket.read_some(net::buffer(reply),
+                     ec);  // the server answers or closes; it must not wait for ever
     EXPECT_TRUE(server.waitForLog("dropped:"));
     TestClient c;
     ASSERT_TRUE(c.connectTo(server.url()));
@@ -105,7 +111,8 @@ TEST(ManyAbusers, AHundredMisbehavingClientsAtOnceLeaveTheServerServing) {
     std::vector<std::unique_ptr<RawClient>> bad;
     for (int i = 0; i < 100; ++i) {
         bad.push_back(std::make_unique<RawClient>(server.port()));
-        bad.back()->sendBytes(randomBytes(static_cast<std::size_t>(1 + i * 50), static_cast<unsigned>(i)));
+        bad.back()->sendBytes(
+            randomBytes(static_cast<std::size_t>(1 + i * 50), static_cast<unsigned>(i)));
     }
     for (auto& c : bad) EXPECT_TRUE(c->closedByServer());
     TestClient good;

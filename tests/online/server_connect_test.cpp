@@ -42,7 +42,8 @@ TEST(Connect, WaitsInTheRegionStepUntilARegionIsChosen) {
     EXPECT_EQ(c.client.getState(), LB::PeerStates::WAITING_FOR_REGION);
     ASSERT_TRUE(c.client.selectRegion(L"local"));
     ASSERT_TRUE(serviceUntil({&c}, [&] { return c.sawPrefix("connectReturn"); }));
-    EXPECT_THAT(c.calls, ElementsAre("onAvailableRegions [local]", "connectReturn 0 local default"));
+    EXPECT_THAT(c.calls,
+                ElementsAre("onAvailableRegions [local]", "connectReturn 0 local default"));
 }
 
 struct Refusal {
@@ -61,11 +62,13 @@ TEST_P(ConnectRefusal, EndsInAConnectErrorAndALogLine) {
     TestClient c(EC::JString(std::string_view(r.clientAppId)), kAppVersion, r.region.empty());
     if (!r.region.empty())
         c.onCall = [&](const std::string& call) {
-            if (call.rfind("onAvailableRegions", 0) == 0) c.client.selectRegion(EC::JString(std::string_view(r.region)));
+            if (call.rfind("onAvailableRegions", 0) == 0)
+                c.client.selectRegion(EC::JString(std::string_view(r.region)));
         };
     ASSERT_TRUE(c.connectTo(server.url()));
     ASSERT_TRUE(serviceUntil({&c}, [&] { return c.sawPrefix("connectReturn"); }));
-    EXPECT_THAT(c.calls.back(), testing::StartsWith("connectReturn " + std::to_string(r.code) + " "));
+    EXPECT_THAT(c.calls.back(),
+                testing::StartsWith("connectReturn " + std::to_string(r.code) + " "));
     EXPECT_EQ(c.client.getState(), LB::PeerStates::DISCONNECTED);
     serviceFor({&c}, std::chrono::milliseconds(200));
     EXPECT_THAT(c.calls, Not(testing::Contains("disconnectReturn")));
@@ -75,7 +78,8 @@ TEST_P(ConnectRefusal, EndsInAConnectErrorAndALogLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectRefusal,
-    testing::Values(Refusal{"wrongAppId", "00000000-0000-0000-0000-000000000000", "", 32767, "refused: wrong application id"},
+    testing::Values(Refusal{"wrongAppId", "00000000-0000-0000-0000-000000000000", "", 32767,
+                            "refused: wrong application id"},
                     Refusal{"unknownRegion", kAppIdText, "mars", 32756, "refused: unknown region"}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -85,8 +89,9 @@ TEST(Connect, TheServerNeverLogsApplicationIds) {
     TestClient right;
     ASSERT_TRUE(wrong.connectTo(server.url()));
     ASSERT_TRUE(right.connectTo(server.url()));
-    ASSERT_TRUE(serviceUntil({&wrong, &right},
-                             [&] { return wrong.sawPrefix("connectReturn") && right.sawPrefix("connectReturn"); }));
+    ASSERT_TRUE(serviceUntil({&wrong, &right}, [&] {
+        return wrong.sawPrefix("connectReturn") && right.sawPrefix("connectReturn");
+    }));
     ASSERT_TRUE(server.waitForLog("refused: wrong application id"));
     EXPECT_THAT(server.log(), Not(HasSubstr(kAppIdText)));
     EXPECT_THAT(server.log(), Not(HasSubstr("11111111-2222")));
@@ -113,7 +118,8 @@ TEST(Disconnect, ReportsDisconnectReturnAndAllowsConnectingAgain) {
     c.calls.clear();
     ASSERT_TRUE(c.connectTo(server.url()));
     ASSERT_TRUE(serviceUntil({&c}, [&] { return c.sawPrefix("connectReturn"); }));
-    EXPECT_THAT(c.calls, ElementsAre("onAvailableRegions [local]", "connectReturn 0 local default"));
+    EXPECT_THAT(c.calls,
+                ElementsAre("onAvailableRegions [local]", "connectReturn 0 local default"));
 }
 
 TEST(Disconnect, WhileConnectingStopsAndReportsDisconnectReturnOnly) {

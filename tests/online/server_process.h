@@ -1,8 +1,8 @@
 #pragma once
 // trelline-server as a child process of a test: started on a free loopback port (the port it
 // prints is read back), its log collected from standard error, stopped with a signal.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -24,7 +24,7 @@ extern char** environ;
 namespace server_test {
 
 class ServerProcess {
-public:
+  public:
     // Starts the server with --port 0 and the given extra arguments, and waits (up to 10 s) for
     // the line announcing its port. Throws when the server does not come up.
     explicit ServerProcess(const std::vector<std::string>& extraArguments = {}) {
@@ -34,7 +34,8 @@ public:
         const std::string line = readStdoutLine(std::chrono::seconds(10));
         const auto colon = line.rfind(':');
         if (line.find("listening on") == std::string::npos || colon == std::string::npos)
-            throw std::runtime_error("server did not announce its port; said: '" + line + "', log: " + log());
+            throw std::runtime_error("server did not announce its port; said: '" + line +
+                                     "', log: " + log());
         port_ = static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1)));
     }
 
@@ -63,7 +64,8 @@ public:
         if (stderrThread_.joinable()) stderrThread_.join();
         ::close(stdoutFd_);
         for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
-            if (stderr_.find(report) != std::string::npos) ADD_FAILURE() << "sanitizer report in the server log:\n" << stderr_;
+            if (stderr_.find(report) != std::string::npos)
+                ADD_FAILURE() << "sanitizer report in the server log:\n" << stderr_;
     }
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -77,7 +79,8 @@ public:
         return stderr_;
     }
     // Waits (up to the limit) for a log line containing text.
-    bool waitForLog(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    bool waitForLog(const std::string& text,
+                    std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             if (log().find(text) != std::string::npos) return true;
@@ -127,10 +130,11 @@ public:
         return line;
     }
 
-private:
+  private:
     void start(const std::vector<std::string>& argv) {
         int out[2], err[2];
-        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -138,7 +142,8 @@ private:
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        const int failed = ::posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+        const int failed =
+            ::posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, args.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         ::close(err[1]);

@@ -71,10 +71,11 @@ TEST_P(BadOptions, AreNamedAndExitWithTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadOptions,
-    testing::Values(BadOption{"unknown", {"--colour", "red"}, "unknown option --colour"},
-                    BadOption{"portTooLarge", {"--port", "70000"}, "bad value for --port: 70000"},
-                    BadOption{"notANumber", {"--max-room-size", "two"}, "bad value for --max-room-size: two"},
-                    BadOption{"missingValue", {"--app-id"}, "option --app-id needs a value"}),
+    testing::Values(
+        BadOption{"unknown", {"--colour", "red"}, "unknown option --colour"},
+        BadOption{"portTooLarge", {"--port", "70000"}, "bad value for --port: 70000"},
+        BadOption{"notANumber", {"--max-room-size", "two"}, "bad value for --max-room-size: two"},
+        BadOption{"missingValue", {"--app-id"}, "option --app-id needs a value"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Program, APortInUseIsAClearErrorWithExitCodeOne) {

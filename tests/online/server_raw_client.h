@@ -16,7 +16,7 @@
 namespace server_test {
 
 class RawClient {
-public:
+  public:
     // Opens a WebSocket to the server on loopback; ok() tells whether that worked.
     explicit RawClient(std::uint16_t port) {
         namespace net = boost::asio;
@@ -30,7 +30,9 @@ public:
 
     [[nodiscard]] bool ok() const { return ok_; }
 
-    bool send(const trelline::wire::ClientMessage& message) { return sendBytes(trelline::wire::encode(message)); }
+    bool send(const trelline::wire::ClientMessage& message) {
+        return sendBytes(trelline::wire::encode(message));
+    }
     bool sendBytes(const trelline::wire::Bytes& bytes) {
         boost::system::error_code ec;
         ws_.binary(true);
@@ -46,8 +48,10 @@ public:
     }
 
     // The next message from the server, or nothing when none comes in time or the connection ends.
-    // After a wait that ran out the connection is unusable (the WebSocket stream fails a cancelled read).
-    std::optional<trelline::wire::ServerMessage> receive(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    // After a wait that ran out the connection is unusable (the WebSocket stream fails a cancelled
+    // read).
+    std::optional<trelline::wire::ServerMessage> receive(
+        std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         if (!readFrame(limit)) return std::nullopt;
         const auto data = buffer_.cdata();
         auto decoded = trelline::wire::decodeServerMessage(
@@ -62,7 +66,8 @@ public:
     std::optional<M> receiveA(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
-            auto m = receive(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
+            auto m = receive(std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now()));
             if (!m) return std::nullopt;
             if (auto* wanted = std::get_if<M>(&*m)) return *wanted;
         }
@@ -73,7 +78,8 @@ public:
     bool closedByServer(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
-            if (!readFrame(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())))
+            if (!readFrame(std::chrono::duration_cast<std::chrono::milliseconds>(
+                    end - std::chrono::steady_clock::now())))
                 return lastError_ && lastError_ != boost::asio::error::operation_aborted;
             buffer_.consume(buffer_.size());
         }
@@ -82,7 +88,9 @@ public:
 
     // Connects to a server and goes through hello and region choice.
     bool greet(const std::string& appId, const std::string& appVersion = "2.0") {
-        if (!send(trelline::wire::Hello{trelline::wire::kProtocolVersion, appId, appVersion, "raw", ""})) return false;
+        if (!send(trelline::wire::Hello{trelline::wire::kProtocolVersion, appId, appVersion, "raw",
+                                        ""}))
+            return false;
         auto regions = receiveA<trelline::wire::Regions>();
         if (!regions || regions->regions.empty()) return false;
         if (!send(trelline::wire::SelectRegion{regions->regions[0]})) return false;
@@ -90,7 +98,7 @@ public:
         return result && result->errorCode == 0;
     }
 
-private:
+  private:
     bool readFrame(std::chrono::milliseconds limit) {
         bool done = false;
         lastError_ = {};

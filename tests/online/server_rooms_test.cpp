@@ -19,21 +19,25 @@ const std::string kAppIdText = kAppId.UTF8Representation();
 
 // The room options the game uses: two players, seats kept "for ever", empty room kept 10 s.
 LB::RoomOptions twoPlayerRoom(int playerTtl = 0x3fffffff) {
-    return LB::RoomOptions(true, true, 2, EC::Hashtable(), EC::JVector<EC::JString>(), EC::JString(), 0, playerTtl,
-                           10000);
+    return LB::RoomOptions(true, true, 2, EC::Hashtable(), EC::JVector<EC::JString>(),
+                           EC::JString(), 0, playerTtl, 10000);
 }
 
 class Rooms : public testing::Test {
-protected:
-    void SetUp() override { server = std::make_unique<ServerProcess>(std::vector<std::string>{"--app-id", kAppIdText}); }
+  protected:
+    void SetUp() override {
+        server = std::make_unique<ServerProcess>(std::vector<std::string>{"--app-id", kAppIdText});
+    }
 
     // Connects and waits for the first count, then forgets what was recorded so far.
     void connect(TestClient& c) {
         ASSERT_TRUE(c.connectTo(server->url()));
-        ASSERT_TRUE(serviceUntil({&c}, [&] { return c.sawPrefix("connectReturn 0") && !c.lobbyStats.empty(); }));
+        ASSERT_TRUE(serviceUntil(
+            {&c}, [&] { return c.sawPrefix("connectReturn 0") && !c.lobbyStats.empty(); }));
         c.calls.clear();
     }
-    void createRoom(TestClient& c, const char* name, const LB::RoomOptions& options = twoPlayerRoom()) {
+    void createRoom(TestClient& c, const char* name,
+                    const LB::RoomOptions& options = twoPlayerRoom()) {
         ASSERT_TRUE(c.client.opCreateRoom(name, options));
         ASSERT_TRUE(serviceUntil({&c}, [&] { return c.sawPrefix("joinRoomEventAction"); }));
     }
@@ -74,7 +78,8 @@ TEST_F(Rooms, ARandomJoinTellsEveryoneInTheRoomWithTheListOfPlayers) {
     createRoom(a, "r");
     a.calls.clear();
     joinPair(a, b);
-    EXPECT_THAT(b.calls, ElementsAre("joinRandomRoomReturn 2 0", "joinRoomEventAction 2 [1, 2] Android"));
+    EXPECT_THAT(b.calls,
+                ElementsAre("joinRandomRoomReturn 2 0", "joinRoomEventAction 2 [1, 2] Android"));
     EXPECT_THAT(a.calls, ElementsAre("joinRoomEventAction 2 [1, 2] Android"));
     EXPECT_EQ(b.client.getCurrentlyJoinedRoom().getName(), EC::JString(L"r"));
     EXPECT_EQ(a.client.getCurrentlyJoinedRoom().getPlayerCount(), 2);
@@ -126,7 +131,8 @@ TEST_F(Rooms, ARandomJoinForTwoSkipsRoomsOfAnotherSize) {
     connect(two);
     connect(joiner);
     createRoom(three, "for-three",
-               LB::RoomOptions(true, true, 3, EC::Hashtable(), EC::JVector<EC::JString>(), EC::JString(), 0, 0, 0));
+               LB::RoomOptions(true, true, 3, EC::Hashtable(), EC::JVector<EC::JString>(),
+                               EC::JString(), 0, 0, 0));
     createRoom(two, "for-two");
     joinPair(two, joiner);
     EXPECT_EQ(joiner.client.getCurrentlyJoinedRoom().getName(), EC::JString(L"for-two"));
@@ -171,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
     Contents, EventRelay,
     testing::Values(EventCase{"moveAsInt", EC::ValueObject<int>(4), EC::TypeCode::INTEGER},
                     EventCase{"counterAsLong", EC::ValueObject<long long>(1), EC::TypeCode::LONG},
-                    EventCase{"largeLong", EC::ValueObject<long long>(1LL << 40), EC::TypeCode::LONG},
+                    EventCase{"largeLong", EC::ValueObject<long long>(1LL << 40),
+                              EC::TypeCode::LONG},
                     EventCase{"byte", EC::ValueObject<EC::nByte>(200), EC::TypeCode::BYTE},
                     EventCase{"short", EC::ValueObject<short>(-3), EC::TypeCode::SHORT},
                     EventCase{"boolean", EC::ValueObject<bool>(true), EC::TypeCode::BOOLEAN},
@@ -198,7 +205,9 @@ TEST_F(Rooms, EventsArriveInTheOrderSent) {
     match(a, b);
     for (int i = 0; i < 50; ++i) ASSERT_TRUE(a.client.opRaiseEvent(true, i, 1));
     ASSERT_TRUE(serviceUntil({&a, &b}, [&] { return b.events.size() == 50; }));
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(EC::ValueObject<int>(b.events[static_cast<std::size_t>(i)].content).getDataCopy(), i);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(EC::ValueObject<int>(b.events[static_cast<std::size_t>(i)].content).getDataCopy(),
+                  i);
 }
 
 TEST_F(Rooms, ReceiverGroupAllIncludesTheSender) {
@@ -247,7 +256,8 @@ TEST_P(ReliableFlag, ReachesTheReceiverAsSent) {
     EXPECT_EQ(event->content, trelline::wire::Value(std::int32_t{4}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, ReliableFlag, testing::Values(FlagCase{"reliable", true}, FlagCase{"unreliable", false}),
+INSTANTIATE_TEST_SUITE_P(Flags, ReliableFlag,
+                         testing::Values(FlagCase{"reliable", true}, FlagCase{"unreliable", false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // ---- leaving ----------------------------------------------------------------------------------
@@ -257,7 +267,8 @@ TEST_F(Rooms, LeavingForGoodShowsTheOthersAnActiveLeave) {
     match(a, b);
     ASSERT_TRUE(b.client.opLeaveRoom(false));
     EXPECT_EQ(b.client.getState(), LB::PeerStates::LEAVING);
-    ASSERT_TRUE(serviceUntil({&a, &b}, [&] { return b.sawPrefix("leaveRoomReturn") && !a.calls.empty(); }));
+    ASSERT_TRUE(
+        serviceUntil({&a, &b}, [&] { return b.sawPrefix("leaveRoomReturn") && !a.calls.empty(); }));
     EXPECT_THAT(b.calls, ElementsAre("leaveRoomReturn 0"));
     EXPECT_THAT(a.calls, ElementsAre("leaveRoomEventAction 2 gone"));
     EXPECT_EQ(b.client.getState(), LB::PeerStates::CONNECTED);
@@ -286,20 +297,24 @@ TEST_P(LeaveFlag, TellsTheOthersWhetherTheSeatIsKept) {
     EXPECT_THAT(a.calls, ElementsAre(GetParam().othersSee));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LeaveFlag,
-    testing::Values(LeaveCase{"leaveMeaningToComeBack", 10000, false, true, "leaveRoomEventAction 2 inactive"},
-                    LeaveCase{"leaveMeaningToComeBackWithoutSeats", 0, false, true, "leaveRoomEventAction 2 gone"},
-                    LeaveCase{"disconnectWithSeatsKept", 10000, true, false, "leaveRoomEventAction 2 inactive"},
-                    LeaveCase{"disconnectWithoutSeats", 0, true, false, "leaveRoomEventAction 2 gone"}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LeaveFlag,
+                         testing::Values(LeaveCase{"leaveMeaningToComeBack", 10000, false, true,
+                                                   "leaveRoomEventAction 2 inactive"},
+                                         LeaveCase{"leaveMeaningToComeBackWithoutSeats", 0, false,
+                                                   true, "leaveRoomEventAction 2 gone"},
+                                         LeaveCase{"disconnectWithSeatsKept", 10000, true, false,
+                                                   "leaveRoomEventAction 2 inactive"},
+                                         LeaveCase{"disconnectWithoutSeats", 0, true, false,
+                                                   "leaveRoomEventAction 2 gone"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(RoomSeats, AnInactiveSeatExpiresAfterTheServersCapAndTheOthersSeeThePlayerGo) {
     ServerProcess server({"--app-id", kAppIdText, "--max-player-ttl-ms", "300"});
     TestClient a, b;
     for (TestClient* c : {&a, &b}) {
         ASSERT_TRUE(c->connectTo(server.url()));
-        ASSERT_TRUE(serviceUntil({c}, [&] { return c->sawPrefix("connectReturn 0") && !c->lobbyStats.empty(); }));
+        ASSERT_TRUE(serviceUntil(
+            {c}, [&] { return c->sawPrefix("connectReturn 0") && !c->lobbyStats.empty(); }));
     }
     ASSERT_TRUE(a.client.opCreateRoom(L"r", twoPlayerRoom()));  // asks for ~12 days, gets 300 ms
     ASSERT_TRUE(serviceUntil({&a}, [&] { return a.sawPrefix("joinRoomEventAction 1"); }));
@@ -325,7 +340,8 @@ TEST_F(Rooms, LeavingRightAfterCreatingGetsBothResultsAndTheRoomIsNotOfferedAfte
     ASSERT_TRUE(a.client.opCreateRoom(L"cancelled", twoPlayerRoom()));
     ASSERT_TRUE(a.client.opLeaveRoom());
     ASSERT_TRUE(serviceUntil({&a}, [&] { return a.sawPrefix("leaveRoomReturn"); }));
-    EXPECT_THAT(a.calls, ElementsAre("createRoomReturn 1 0", "joinRoomEventAction 1 [1] Android", "leaveRoomReturn 0"));
+    EXPECT_THAT(a.calls, ElementsAre("createRoomReturn 1 0", "joinRoomEventAction 1 [1] Android",
+                                     "leaveRoomReturn 0"));
     ASSERT_TRUE(b.client.opJoinRandomRoom(EC::Hashtable(), 2));
     ASSERT_TRUE(serviceUntil({&b}, [&] { return b.sawPrefix("joinRandomRoomReturn"); }));
     EXPECT_THAT(b.calls, ElementsAre("joinRandomRoomReturn -1 32760"));
@@ -346,7 +362,8 @@ TEST_F(Rooms, ThePlayersInRoomsCountFollowsCreatesJoinsAndLeaves) {
     connect(a);
     connect(b);
     auto countBecomes = [&](int n) {
-        return serviceUntil({&watcher, &a, &b}, [&] { return watcher.client.getCountPlayersIngame() == n; });
+        return serviceUntil({&watcher, &a, &b},
+                            [&] { return watcher.client.getCountPlayersIngame() == n; });
     };
     createRoom(a, "r");
     EXPECT_TRUE(countBecomes(1));
@@ -363,19 +380,24 @@ TEST_F(Rooms, TwoApplicationVersionsNeverMeet) {
     connect(oldVersion);
     connect(newVersion);
     createRoom(oldVersion, "r");
-    serviceFor({&oldVersion, &newVersion}, std::chrono::milliseconds(500));  // counts go out meanwhile
+    serviceFor({&oldVersion, &newVersion},
+               std::chrono::milliseconds(500));  // counts go out meanwhile
     EXPECT_EQ(newVersion.client.getCountPlayersIngame(), 0);
     ASSERT_TRUE(newVersion.client.opJoinRandomRoom(EC::Hashtable(), 2));
-    ASSERT_TRUE(serviceUntil({&newVersion}, [&] { return newVersion.sawPrefix("joinRandomRoomReturn"); }));
+    ASSERT_TRUE(
+        serviceUntil({&newVersion}, [&] { return newVersion.sawPrefix("joinRandomRoomReturn"); }));
     EXPECT_THAT(newVersion.calls, ElementsAre("joinRandomRoomReturn -1 32760"));
-    ASSERT_TRUE(newVersion.client.opCreateRoom(L"r", twoPlayerRoom()));  // the same name is free there
-    ASSERT_TRUE(serviceUntil({&newVersion}, [&] { return newVersion.sawPrefix("createRoomReturn"); }));
+    ASSERT_TRUE(
+        newVersion.client.opCreateRoom(L"r", twoPlayerRoom()));  // the same name is free there
+    ASSERT_TRUE(
+        serviceUntil({&newVersion}, [&] { return newVersion.sawPrefix("createRoomReturn"); }));
     EXPECT_THAT(newVersion.calls, Contains("createRoomReturn 1 0"));
 }
 
 TEST(RoomScopes, ApplicationIdsNeverMeetOnAServerThatAcceptsAnyId) {
     ServerProcess server;  // no --app-id: any id accepted
-    TestClient a(L"aaaaaaaa-0000-0000-0000-000000000000"), b(L"bbbbbbbb-0000-0000-0000-000000000000");
+    TestClient a(L"aaaaaaaa-0000-0000-0000-000000000000"),
+        b(L"bbbbbbbb-0000-0000-0000-000000000000");
     for (TestClient* c : {&a, &b}) {
         ASSERT_TRUE(c->connectTo(server.url()));
         ASSERT_TRUE(serviceUntil({c}, [&] { return c->sawPrefix("connectReturn 0"); }));
@@ -397,7 +419,8 @@ TEST(RoomLimits, OneClientCannotHoldMoreRoomsThanTheLimit) {
         ASSERT_TRUE(a.client.opLeaveRoom());  // the empty room lives on for its time-to-live
     }
     ASSERT_TRUE(serviceUntil({&a}, [&] {
-        return std::count_if(a.calls.begin(), a.calls.end(), [](auto& c) { return c.rfind("leaveRoomReturn", 0) == 0; }) == 3;
+        return std::count_if(a.calls.begin(), a.calls.end(),
+                             [](auto& c) { return c.rfind("leaveRoomReturn", 0) == 0; }) == 3;
     }));
     EXPECT_THAT(a.calls, Contains("createRoomReturn -1 -4"));
 }

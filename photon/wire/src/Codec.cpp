@@ -24,7 +24,9 @@ void packText(Packer& pk, const std::string& text) {
     pk.pack_str(static_cast<std::uint32_t>(text.size()));
     pk.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));
 }
-void packBool(Packer& pk, bool value) { value ? pk.pack_true() : pk.pack_false(); }
+void packBool(Packer& pk, bool value) {
+    value ? pk.pack_true() : pk.pack_false();
+}
 
 void packValue(Packer& pk, const Value& value) {
     const auto tag = static_cast<std::uint8_t>(value.index());
@@ -38,14 +40,22 @@ void packValue(Packer& pk, const Value& value) {
     std::visit(
         [&pk](const auto& v) {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, bool>) packBool(pk, v);
-            else if constexpr (std::is_same_v<T, std::uint8_t>) pk.pack_uint8(v);
-            else if constexpr (std::is_same_v<T, std::int16_t>) pk.pack_int16(v);
-            else if constexpr (std::is_same_v<T, std::int32_t>) pk.pack_int32(v);
-            else if constexpr (std::is_same_v<T, std::int64_t>) pk.pack_int64(v);
-            else if constexpr (std::is_same_v<T, float>) pk.pack_float(v);
-            else if constexpr (std::is_same_v<T, double>) pk.pack_double(v);
-            else if constexpr (std::is_same_v<T, std::string>) packText(pk, v);
+            if constexpr (std::is_same_v<T, bool>)
+                packBool(pk, v);
+            else if constexpr (std::is_same_v<T, std::uint8_t>)
+                pk.pack_uint8(v);
+            else if constexpr (std::is_same_v<T, std::int16_t>)
+                pk.pack_int16(v);
+            else if constexpr (std::is_same_v<T, std::int32_t>)
+                pk.pack_int32(v);
+            else if constexpr (std::is_same_v<T, std::int64_t>)
+                pk.pack_int64(v);
+            else if constexpr (std::is_same_v<T, float>)
+                pk.pack_float(v);
+            else if constexpr (std::is_same_v<T, double>)
+                pk.pack_double(v);
+            else if constexpr (std::is_same_v<T, std::string>)
+                packText(pk, v);
         },
         value);
 }
@@ -57,7 +67,9 @@ void packFields(Packer& pk, const Hello& m) {
     packText(pk, m.userName);
     packText(pk, m.userId);
 }
-void packFields(Packer& pk, const SelectRegion& m) { packText(pk, m.region); }
+void packFields(Packer& pk, const SelectRegion& m) {
+    packText(pk, m.region);
+}
 void packFields(Packer& pk, const CreateRoom& m) {
     packText(pk, m.name);
     pk.pack_uint8(m.maxPlayers);
@@ -68,8 +80,12 @@ void packFields(Packer& pk, const CreateRoom& m) {
     packBool(pk, m.suppressRoomEvents);
     packBool(pk, m.publishUserId);
 }
-void packFields(Packer& pk, const JoinRandomRoom& m) { pk.pack_uint8(m.maxPlayers); }
-void packFields(Packer& pk, const LeaveRoom& m) { packBool(pk, m.willComeBack); }
+void packFields(Packer& pk, const JoinRandomRoom& m) {
+    pk.pack_uint8(m.maxPlayers);
+}
+void packFields(Packer& pk, const LeaveRoom& m) {
+    packBool(pk, m.willComeBack);
+}
 void packFields(Packer& pk, const RaiseEvent& m) {
     pk.pack_uint8(m.code);
     packBool(pk, m.reliable);
@@ -133,21 +149,36 @@ void packFields(Packer& pk, const ServerError& m) {
 // Number of fields after the type, per message.
 template <typename M>
 constexpr std::uint32_t fieldCount() {
-    if constexpr (std::is_same_v<M, Hello>) return 5;
-    else if constexpr (std::is_same_v<M, SelectRegion>) return 1;
-    else if constexpr (std::is_same_v<M, CreateRoom>) return 8;
-    else if constexpr (std::is_same_v<M, JoinRandomRoom>) return 1;
-    else if constexpr (std::is_same_v<M, LeaveRoom>) return 1;
-    else if constexpr (std::is_same_v<M, RaiseEvent>) return 5;
-    else if constexpr (std::is_same_v<M, Regions>) return 2;
-    else if constexpr (std::is_same_v<M, ConnectResult>) return 4;
-    else if constexpr (std::is_same_v<M, Stats>) return 2;
-    else if constexpr (std::is_same_v<M, RoomResult>) return 6;
-    else if constexpr (std::is_same_v<M, JoinEvent>) return 4;
-    else if constexpr (std::is_same_v<M, LeaveEvent>) return 2;
-    else if constexpr (std::is_same_v<M, CustomEvent>) return 5;
-    else if constexpr (std::is_same_v<M, LeaveResult>) return 2;
-    else if constexpr (std::is_same_v<M, ServerError>) return 2;
+    if constexpr (std::is_same_v<M, Hello>)
+        return 5;
+    else if constexpr (std::is_same_v<M, SelectRegion>)
+        return 1;
+    else if constexpr (std::is_same_v<M, CreateRoom>)
+        return 8;
+    else if constexpr (std::is_same_v<M, JoinRandomRoom>)
+        return 1;
+    else if constexpr (std::is_same_v<M, LeaveRoom>)
+        return 1;
+    else if constexpr (std::is_same_v<M, RaiseEvent>)
+        return 5;
+    else if constexpr (std::is_same_v<M, Regions>)
+        return 2;
+    else if constexpr (std::is_same_v<M, ConnectResult>)
+        return 4;
+    else if constexpr (std::is_same_v<M, Stats>)
+        return 2;
+    else if constexpr (std::is_same_v<M, RoomResult>)
+        return 6;
+    else if constexpr (std::is_same_v<M, JoinEvent>)
+        return 4;
+    else if constexpr (std::is_same_v<M, LeaveEvent>)
+        return 2;
+    else if constexpr (std::is_same_v<M, CustomEvent>)
+        return 5;
+    else if constexpr (std::is_same_v<M, LeaveResult>)
+        return 2;
+    else if constexpr (std::is_same_v<M, ServerError>)
+        return 2;
 }
 
 template <typename Variant>
@@ -222,19 +253,26 @@ Value valueOf(const msgpack::object& o) {
     if (a.size != 2) throw Malformed("value must be [tag, payload]");
     const msgpack::object& p = a.ptr[1];
     switch (tag) {
-        case 1: return booleanOf(p, "bool value");
-        case 2: return integerIn<std::uint8_t>(p, "byte value");
-        case 3: return integerIn<std::int16_t>(p, "short value");
-        case 4: return integerIn<std::int32_t>(p, "int value");
-        case 5: return integerIn<std::int64_t>(p, "long value");
+        case 1:
+            return booleanOf(p, "bool value");
+        case 2:
+            return integerIn<std::uint8_t>(p, "byte value");
+        case 3:
+            return integerIn<std::int16_t>(p, "short value");
+        case 4:
+            return integerIn<std::int32_t>(p, "int value");
+        case 5:
+            return integerIn<std::int64_t>(p, "long value");
         case 6:
             if (p.type != msgpack::type::FLOAT32) throw Malformed("float value must be float32");
             return static_cast<float>(p.via.f64);
         case 7:
             if (p.type != msgpack::type::FLOAT64) throw Malformed("double value must be float64");
             return p.via.f64;
-        case 8: return textOf(p, "text value");
-        default: throw Malformed("unknown value type tag " + std::to_string(tag));
+        case 8:
+            return textOf(p, "text value");
+        default:
+            throw Malformed("unknown value type tag " + std::to_string(tag));
     }
 }
 
@@ -248,7 +286,7 @@ std::vector<std::string> textListOf(const msgpack::object& o, const char* what) 
 
 // Reads the fields of one message in order.
 class Fields {
-public:
+  public:
     explicit Fields(const msgpack::object_array& a) : a_(a) {}
     const msgpack::object& next() { return a_.ptr[index_++]; }
     std::uint8_t u8(const char* w) { return integerIn<std::uint8_t>(next(), w); }
@@ -259,7 +297,7 @@ public:
     std::vector<std::string> texts(const char* w) { return textListOf(next(), w); }
     Value value() { return valueOf(next()); }
 
-private:
+  private:
     const msgpack::object_array& a_;
     std::uint32_t index_ = 1;  // after the type
 };
@@ -354,17 +392,24 @@ void expectFields(const msgpack::object_array& a, std::uint32_t count, const cha
 template <typename M>
 M readSimple(Fields& f);
 template <>
-SelectRegion readSimple(Fields& f) { return SelectRegion{f.text("region")}; }
+SelectRegion readSimple(Fields& f) {
+    return SelectRegion{f.text("region")};
+}
 template <>
-JoinRandomRoom readSimple(Fields& f) { return JoinRandomRoom{f.u8("max players")}; }
+JoinRandomRoom readSimple(Fields& f) {
+    return JoinRandomRoom{f.u8("max players")};
+}
 template <>
-LeaveRoom readSimple(Fields& f) { return LeaveRoom{f.flag("will-come-back flag")}; }
+LeaveRoom readSimple(Fields& f) {
+    return LeaveRoom{f.flag("will-come-back flag")};
+}
 template <>
 Regions readSimple(Fields& f) {
     Regions m;
     m.regions = f.texts("regions");
     m.servers = f.texts("servers");
-    if (m.regions.size() != m.servers.size()) throw Malformed("regions and servers differ in length");
+    if (m.regions.size() != m.servers.size())
+        throw Malformed("regions and servers differ in length");
     return m;
 }
 template <>
@@ -407,13 +452,20 @@ ServerError readSimple(Fields& f) {
 
 template <typename M>
 M readMessage(Fields& f) {
-    if constexpr (std::is_same_v<M, Hello>) return readHello(f);
-    else if constexpr (std::is_same_v<M, CreateRoom>) return readCreateRoom(f);
-    else if constexpr (std::is_same_v<M, RaiseEvent>) return readRaiseEvent(f);
-    else if constexpr (std::is_same_v<M, RoomResult>) return readRoomResult(f);
-    else if constexpr (std::is_same_v<M, JoinEvent>) return readJoinEvent(f);
-    else if constexpr (std::is_same_v<M, CustomEvent>) return readCustomEvent(f);
-    else return readSimple<M>(f);
+    if constexpr (std::is_same_v<M, Hello>)
+        return readHello(f);
+    else if constexpr (std::is_same_v<M, CreateRoom>)
+        return readCreateRoom(f);
+    else if constexpr (std::is_same_v<M, RaiseEvent>)
+        return readRaiseEvent(f);
+    else if constexpr (std::is_same_v<M, RoomResult>)
+        return readRoomResult(f);
+    else if constexpr (std::is_same_v<M, JoinEvent>)
+        return readJoinEvent(f);
+    else if constexpr (std::is_same_v<M, CustomEvent>)
+        return readCustomEvent(f);
+    else
+        return readSimple<M>(f);
 }
 
 // Tries each alternative of the variant whose type number matches.
@@ -447,8 +499,12 @@ Decoded<Variant> decodeMessage(std::span<const std::uint8_t> frame) {
 
 }  // namespace
 
-Bytes encode(const ClientMessage& message) { return encodeMessage(message); }
-Bytes encode(const ServerMessage& message) { return encodeMessage(message); }
+Bytes encode(const ClientMessage& message) {
+    return encodeMessage(message);
+}
+Bytes encode(const ServerMessage& message) {
+    return encodeMessage(message);
+}
 
 Decoded<ClientMessage> decodeClientMessage(std::span<const std::uint8_t> frame) {
     return decodeMessage<ClientMessage>(frame);
@@ -472,8 +528,8 @@ Decoded<Value> decodeValue(std::span<const std::uint8_t> bytes) {
         const msgpack::unpack_limit limit(2, 0, kMaxTextBytes, 0, 0, 2);
         msgpack::object_handle handle;
         try {
-            handle = msgpack::unpack(reinterpret_cast<const char*>(bytes.data()), bytes.size(), offset,
-                                     nullptr, nullptr, limit);
+            handle = msgpack::unpack(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                                     offset, nullptr, nullptr, limit);
         } catch (const std::exception& e) {
             throw Malformed(std::string("not MessagePack: ") + e.what());
         }

@@ -10,7 +10,7 @@ namespace ExitGames::Common {
 // The listener is not owned and must outlive its registration; calls happen on the thread that
 // misused the value, so a sink registered here should be used from one thread.
 class Base {
-public:
+  public:
     static void setListener(BaseListener* listener);
     [[nodiscard]] static BaseListener* getListener();
     static void setDebugOutputLevel(int debugLevel);

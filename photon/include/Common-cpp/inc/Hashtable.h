@@ -13,7 +13,7 @@ namespace ExitGames::Common {
 // replaces its value. This layer exchanges no properties with the server, so a Hashtable only
 // appears empty in room results and as the "no required properties" argument of a random join.
 class Hashtable : public ToString {
-public:
+  public:
     Hashtable() = default;
 
     template <typename K, typename V>
@@ -29,14 +29,16 @@ public:
         return getValue(static_cast<const Object&>(ValueObject<K>(key)));
     }
     [[nodiscard]] bool contains(const Object& key) const { return getValue(key) != nullptr; }
-    [[nodiscard]] unsigned int getSize() const { return static_cast<unsigned int>(entries_.size()); }
+    [[nodiscard]] unsigned int getSize() const {
+        return static_cast<unsigned int>(entries_.size());
+    }
     [[nodiscard]] bool isEmpty() const { return entries_.empty(); }
 
     using ToString::toString;
     // "{key=value, ...}"; an empty table gives "{}".
     JString& toString(JString& retStr, bool withTypes = false) const override;
 
-private:
+  private:
     std::vector<std::pair<Object, Object>> entries_;
 };
 

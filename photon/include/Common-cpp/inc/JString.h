@@ -12,11 +12,11 @@ namespace ExitGames::Common {
 // A wide-character text value. It holds UTF-32 code points (wchar_t on this platform) and
 // converts to and from UTF-8 at the edges; invalid UTF-8 input becomes U+FFFD, never an error.
 class JString {
-public:
+  public:
     JString() = default;
-    JString(const wchar_t* text);       // NOLINT(google-explicit-constructor): literals read naturally
-    JString(const char* utf8);          // NOLINT(google-explicit-constructor)
-    JString(std::wstring text);         // NOLINT(google-explicit-constructor)
+    JString(const wchar_t* text);  // NOLINT(google-explicit-constructor): literals read naturally
+    JString(const char* utf8);     // NOLINT(google-explicit-constructor)
+    JString(std::wstring text);    // NOLINT(google-explicit-constructor)
     explicit JString(std::string_view utf8);
 
     // The text as a null-terminated wide string, valid until this object is changed or destroyed.
@@ -32,10 +32,11 @@ public:
     JString& operator+=(wchar_t character);
     // Appends the decimal text of a whole number ("s" + 12 gives "s12").
     template <typename I>
-        requires std::integral<I> && (!std::same_as<I, bool>) && (!std::same_as<I, char>) &&
-                 (!std::same_as<I, wchar_t>) && (!std::same_as<I, char8_t>) &&
-                 (!std::same_as<I, char16_t>) && (!std::same_as<I, char32_t>)
-    JString& operator+=(I number) {
+    requires std::integral<I> &&
+        (!std::same_as<I, bool>)&&(!std::same_as<I, char>)&&(!std::same_as<I, wchar_t>)&&(
+            !std::same_as<I, char8_t>)&&(!std::same_as<I, char16_t>)&&(!std::same_as<I, char32_t>)
+            JString&
+            operator+=(I number) {
         text_ += std::to_wstring(number);
         return *this;
     }
@@ -43,7 +44,7 @@ public:
     friend bool operator==(const JString& a, const JString& b) { return a.text_ == b.text_; }
     friend auto operator<=>(const JString& a, const JString& b) { return a.text_ <=> b.text_; }
 
-private:
+  private:
     std::wstring text_;
 };
 
@@ -54,8 +55,9 @@ JString operator+(const JString& a, const char* b);
 JString operator+(const char* a, const JString& b);
 
 template <typename I>
-    requires requires(JString s, I n) { s += n; } && std::integral<I>
-JString operator+(const JString& a, I number) {
+requires requires(JString s, I n) {
+    s += n;
+} && std::integral<I> JString operator+(const JString& a, I number) {
     JString result = a;
     result += number;
     return result;

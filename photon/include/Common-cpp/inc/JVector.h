@@ -14,14 +14,20 @@ namespace ExitGames::Common {
 namespace detail {
 // Appends the text of one element: numbers in decimal, texts as they are, and anything with a
 // toString(JString&, bool) member through that.
-inline void appendText(JString& out, const JString& value, bool) { out += value; }
+inline void appendText(JString& out, const JString& value, bool) {
+    out += value;
+}
 template <typename T>
-    requires requires(JString s, T v) { s += v; }
+requires requires(JString s, T v) {
+    s += v;
+}
 void appendText(JString& out, const T& value, bool) {
     out += value;
 }
 template <typename T>
-    requires requires(const T& v, JString& s) { v.toString(s, true); }
+requires requires(const T& v, JString& s) {
+    v.toString(s, true);
+}
 void appendText(JString& out, const T& value, bool withTypes) {
     JString text;
     out += value.toString(text, withTypes);
@@ -32,11 +38,13 @@ void appendText(JString& out, const T& value, bool withTypes) {
 // std::out_of_range rather than reading past the end.
 template <typename T>
 class JVector : public ToString {
-public:
+  public:
     JVector() = default;
     JVector(std::initializer_list<T> elements) : elements_(elements) {}
 
-    [[nodiscard]] unsigned int getSize() const { return static_cast<unsigned int>(elements_.size()); }
+    [[nodiscard]] unsigned int getSize() const {
+        return static_cast<unsigned int>(elements_.size());
+    }
     [[nodiscard]] bool isEmpty() const { return elements_.empty(); }
     [[nodiscard]] const T& getElementAt(unsigned int index) const { return elements_.at(index); }
     [[nodiscard]] const T& operator[](unsigned int index) const { return elements_.at(index); }
@@ -64,9 +72,11 @@ public:
         return retStr;
     }
 
-    friend bool operator==(const JVector& a, const JVector& b) { return a.elements_ == b.elements_; }
+    friend bool operator==(const JVector& a, const JVector& b) {
+        return a.elements_ == b.elements_;
+    }
 
-private:
+  private:
     std::vector<T> elements_;
 };
 

@@ -8,7 +8,7 @@ namespace ExitGames::Common {
 // Formats log entries and hands those that pass its level to its listener, synchronously, on the
 // calling thread. Without a listener entries are dropped.
 class Logger {
-public:
+  public:
     explicit Logger(int debugLevel = DebugLevel::WARNINGS);
 
     // The listener is not owned and must outlive this logger (or be replaced first).
@@ -22,7 +22,7 @@ public:
     void log(int debugLevel, const wchar_t* file, const wchar_t* function, int line,
              const wchar_t* format, ...) const;
 
-private:
+  private:
     int level_;
     BaseListener* listener_ = nullptr;
 };

@@ -15,10 +15,10 @@ namespace TypeCode {
 enum TypeCode : nByte {
     EG_NULL = 0,
     BOOLEAN = 1,
-    BYTE = 2,    // unsigned 8-bit
-    SHORT = 3,   // signed 16-bit
-    INTEGER = 4, // signed 32-bit
-    LONG = 5,    // signed 64-bit
+    BYTE = 2,     // unsigned 8-bit
+    SHORT = 3,    // signed 16-bit
+    INTEGER = 4,  // signed 32-bit
+    LONG = 5,     // signed 64-bit
     FLOAT = 6,
     DOUBLE = 7,
     STRING = 8,
@@ -28,7 +28,7 @@ enum TypeCode : nByte {
 // A typed value of one of the kinds above, or null. Event content travels as an Object; read it
 // through ValueObject<T>. Objects are plain values: copying copies the value.
 class Object : public ToString {
-public:
+  public:
     Object() = default;
 
     [[nodiscard]] nByte getType() const { return static_cast<nByte>(value_.index()); }
@@ -46,7 +46,7 @@ public:
     [[nodiscard]] const Storage& storage() const { return value_; }
     explicit Object(Storage value) : value_(std::move(value)) {}
 
-private:
+  private:
     Storage value_;
 };
 

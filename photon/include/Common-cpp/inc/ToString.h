@@ -6,7 +6,7 @@ namespace ExitGames::Common {
 
 // Something that can describe itself as text (for log lines).
 class ToString {
-public:
+  public:
     virtual ~ToString() = default;
 
     // Writes this object's description into retStr and returns retStr. withTypes asks for type
@@ -19,7 +19,7 @@ public:
         return toString(text, withTypes);
     }
 
-protected:
+  protected:
     ToString() = default;
     ToString(const ToString&) = default;
     ToString& operator=(const ToString&) = default;

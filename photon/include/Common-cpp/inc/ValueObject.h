@@ -61,7 +61,9 @@ struct TypeOf<JString> {
 };
 
 template <typename T>
-concept Transportable = requires { TypeOf<T>::code; };
+concept Transportable = requires {
+    TypeOf<T>::code;
+};
 
 void reportTypeMismatch(nByte wanted, nByte found);
 }  // namespace detail
@@ -70,13 +72,14 @@ void reportTypeMismatch(nByte wanted, nByte found);
 // another type (or null) it holds nothing, getDataCopy() returns T{} and the mismatch is reported
 // once through Base's listener at level ERRORS.
 template <typename T>
-    requires detail::Transportable<T>
+requires detail::Transportable<T>
 class ValueObject : public Object {
     using Traits = detail::TypeOf<T>;
 
-public:
+  public:
     ValueObject(const T& data)  // NOLINT(google-explicit-constructor): a T is a valid ValueObject
-        : Object(Storage(std::in_place_index<Traits::code>, static_cast<typename Traits::Stored>(data))) {}
+        : Object(Storage(std::in_place_index<Traits::code>,
+                         static_cast<typename Traits::Stored>(data))) {}
 
     explicit ValueObject(const Object& object) : Object(adopt(object)) {}
 
@@ -89,7 +92,7 @@ public:
         return getType() == Traits::code ? &std::get<Traits::code>(storage()) : nullptr;
     }
 
-private:
+  private:
     static Object adopt(const Object& object) {
         if (object.getType() == Traits::code) return object;
         detail::reportTypeMismatch(Traits::code, object.getType());

@@ -7,7 +7,7 @@ namespace ExitGames::LoadBalancing {
 // Who the client says it is. The user id travels to the server with the connect request and is
 // shown to other players of a room created with publishUserID; empty means none.
 class AuthenticationValues {
-public:
+  public:
     AuthenticationValues() = default;
 
     AuthenticationValues& setUserID(const Common::JString& userID) {
@@ -16,7 +16,7 @@ public:
     }
     [[nodiscard]] const Common::JString& getUserID() const { return userID_; }
 
-private:
+  private:
     Common::JString userID_;
 };
 

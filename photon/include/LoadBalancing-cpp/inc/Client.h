@@ -27,7 +27,7 @@ namespace ExitGames::LoadBalancing {
 //
 // One Client is used from one thread. The Listener must outlive the Client.
 class Client : public Peer {
-public:
+  public:
     // The server address that stands for "the configured room server": the URL set with
     // trelline::photon::setServerUrl, else $TRELLINE_SERVER_URL, else ws://127.0.0.1:9090.
     static const Common::JString M_NAMESERVER;
@@ -70,21 +70,20 @@ public:
     // or lobby-listed properties, a named lobby, a lobby type, plug-ins, direct mode, expected
     // users). A room request while in a room is answered by the server with
     // OPERATION_NOT_ALLOWED_IN_CURRENT_STATE.
-    bool opCreateRoom(const Common::JString& gameID, const RoomOptions& options = RoomOptions(),
-                      const Common::JVector<Common::JString>& expectedUsers =
-                          Common::JVector<Common::JString>());
+    bool opCreateRoom(
+        const Common::JString& gameID, const RoomOptions& options = RoomOptions(),
+        const Common::JVector<Common::JString>& expectedUsers = Common::JVector<Common::JString>());
     // Enters the oldest open, visible room of this application version and region that has a
     // free seat, at least one active player and (maxPlayers > 0) exactly maxPlayers seats:
     // joinRandomRoomReturn (NO_MATCH_FOUND when there is none), then joinRoomEventAction. Refused
     // like opCreateRoom for required properties, a non-default matchmaking mode, lobby, lobby
     // type, SQL filter or expected users.
-    bool opJoinRandomRoom(const Common::Hashtable& customRoomProperties = Common::Hashtable(),
-                          nByte maxPlayers = 0, nByte matchmakingMode = MatchmakingMode::FILL_ROOM,
-                          const Common::JString& lobbyName = Common::JString(),
-                          nByte lobbyType = LobbyType::DEFAULT,
-                          const Common::JString& sqlLobbyFilter = Common::JString(),
-                          const Common::JVector<Common::JString>& expectedUsers =
-                              Common::JVector<Common::JString>());
+    bool opJoinRandomRoom(
+        const Common::Hashtable& customRoomProperties = Common::Hashtable(), nByte maxPlayers = 0,
+        nByte matchmakingMode = MatchmakingMode::FILL_ROOM,
+        const Common::JString& lobbyName = Common::JString(), nByte lobbyType = LobbyType::DEFAULT,
+        const Common::JString& sqlLobbyFilter = Common::JString(),
+        const Common::JVector<Common::JString>& expectedUsers = Common::JVector<Common::JString>());
     // Leaves the room (a pending room request is answered first): leaveRoomReturn. willComeBack
     // keeps the seat for the room's player time-to-live and shows the others an inactive leave.
     // This server keeps no authentication cookie, so sendAuthCookie has no effect. Refused only
@@ -108,7 +107,7 @@ public:
 
     struct Impl;  // the implementation's own state; not for use outside it
 
-private:
+  private:
     bool raiseEvent(bool reliable, const Common::Object& content, nByte eventCode,
                     const RaiseEventOptions& options) override;
 

@@ -17,7 +17,7 @@ namespace ExitGames::LoadBalancing {
 // (for example selectRegion from onAvailableRegions or opLeaveRoom from createRoomReturn);
 // it must not destroy the Client.
 class Listener : public virtual Common::BaseListener {
-public:
+  public:
     ~Listener() override = default;
 
     // The client's own log output at or below its debug output level (inherited from
@@ -75,10 +75,11 @@ public:
     virtual void onLobbyStatsUpdate(const Common::JVector<LobbyStatsResponse>& /*lobbyStats*/) {}
     // The server's regions (never empty) and, at the same positions, their addresses. Answer
     // with Client::selectRegion, now or later.
-    virtual void onAvailableRegions(const Common::JVector<Common::JString>& availableRegions,
-                                    const Common::JVector<Common::JString>& availableRegionServers) = 0;
+    virtual void onAvailableRegions(
+        const Common::JVector<Common::JString>& availableRegions,
+        const Common::JVector<Common::JString>& availableRegionServers) = 0;
 
-protected:
+  protected:
     Listener() = default;
     Listener(const Listener&) = default;
     Listener& operator=(const Listener&) = default;

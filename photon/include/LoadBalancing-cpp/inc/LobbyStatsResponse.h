@@ -11,7 +11,7 @@ namespace ExitGames::LoadBalancing {
 // The statistics of one lobby: how many players are inside its rooms and how many rooms it has.
 // This server has one lobby per application version and region: name "", type 0.
 class LobbyStatsResponse : public Common::ToString {
-public:
+  public:
     LobbyStatsResponse() = default;
     LobbyStatsResponse(Common::JString name, Common::nByte type, int peerCount, int roomCount)
         : name_(std::move(name)), type_(type), peerCount_(peerCount), roomCount_(roomCount) {}
@@ -30,7 +30,7 @@ public:
                a.roomCount_ == b.roomCount_;
     }
 
-private:
+  private:
     Common::JString name_;
     Common::nByte type_ = 0;
     int peerCount_ = 0;

@@ -12,7 +12,7 @@ namespace ExitGames::LoadBalancing {
 // The room the client is in, as last reported by the server. Outside a room every field is
 // empty (name "", no players, maxPlayers 0).
 class MutableRoom : public Common::ToString {
-public:
+  public:
     MutableRoom() = default;
     MutableRoom(Common::JString name, Common::nByte maxPlayers, int localPlayerNr)
         : name_(std::move(name)), maxPlayers_(maxPlayers), localPlayerNr_(localPlayerNr) {}
@@ -32,7 +32,7 @@ public:
     // "name players/max"
     Common::JString& toString(Common::JString& retStr, bool withTypes = false) const override;
 
-private:
+  private:
     Common::JString name_;
     Common::nByte maxPlayers_ = 0;
     int localPlayerNr_ = -1;

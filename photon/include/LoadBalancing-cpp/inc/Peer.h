@@ -16,7 +16,7 @@ class Connection;
 // The connection to the room server: the WebSocket transport, the message encoding and the
 // queue of what arrived. Client builds on it; a Peer is never used alone.
 class Peer {
-public:
+  public:
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
 
@@ -26,7 +26,7 @@ public:
     // sees the flag as sent. Returns false, sending nothing, outside a room, while leaving, or
     // with options this layer does not offer; the reason goes to debugReturn.
     template <typename Ftype>
-        requires Common::detail::Transportable<Ftype>
+    requires Common::detail::Transportable<Ftype>
     bool opRaiseEvent(bool reliable, const Ftype& parameters, Common::nByte eventCode,
                       const RaiseEventOptions& options = RaiseEventOptions()) {
         return raiseEvent(reliable, Common::ValueObject<Ftype>(parameters), eventCode, options);
@@ -36,14 +36,14 @@ public:
         return raiseEvent(reliable, parameters, eventCode, options);
     }
 
-protected:
+  protected:
     Peer();
     virtual ~Peer();
 
     [[nodiscard]] detail::Connection& connection() { return *connection_; }
     [[nodiscard]] const detail::Connection& connection() const { return *connection_; }
 
-private:
+  private:
     virtual bool raiseEvent(bool reliable, const Common::Object& content, Common::nByte eventCode,
                             const RaiseEventOptions& options) = 0;
 

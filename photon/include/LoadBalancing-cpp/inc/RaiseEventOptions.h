@@ -10,7 +10,7 @@ namespace ExitGames::LoadBalancing {
 // interest groups, web flags and cache slices are not offered: opRaiseEvent refuses options
 // that set them.
 class RaiseEventOptions {
-public:
+  public:
     explicit RaiseEventOptions(nByte channelID = 0, nByte eventCaching = EventCache::DO_NOT_CACHE,
                                const int* targetPlayers = nullptr, short numTargetPlayers = 0,
                                nByte receiverGroup = ReceiverGroup::OTHERS, nByte interestGroup = 0,
@@ -40,7 +40,7 @@ public:
     [[nodiscard]] nByte getWebFlags() const { return webFlags_; }
     [[nodiscard]] int getCacheSliceIndex() const { return cacheSliceIndex_; }
 
-private:
+  private:
     nByte channelID_;
     nByte eventCaching_;
     bool hasTargetPlayers_;

@@ -12,7 +12,7 @@ namespace ExitGames::LoadBalancing {
 // properties, named lobbies, lobby types, plug-ins or direct mode: opCreateRoom refuses options
 // that set any of them (see Client).
 class RoomOptions {
-public:
+  public:
     // maxPlayers 0 asks for the server's largest room. playerTtl is how long the seat of a player
     // whose connection dropped is kept (negative: as long as the server allows); emptyRoomTtl is
     // how long a room with nobody active in it lives on.
@@ -50,7 +50,9 @@ public:
     [[nodiscard]] bool getIsVisible() const { return isVisible_; }
     [[nodiscard]] bool getIsOpen() const { return isOpen_; }
     [[nodiscard]] nByte getMaxPlayers() const { return maxPlayers_; }
-    [[nodiscard]] const Common::Hashtable& getCustomRoomProperties() const { return customRoomProperties_; }
+    [[nodiscard]] const Common::Hashtable& getCustomRoomProperties() const {
+        return customRoomProperties_;
+    }
     [[nodiscard]] const Common::JVector<Common::JString>& getPropsListedInLobby() const {
         return propsListedInLobby_;
     }
@@ -63,7 +65,7 @@ public:
     [[nodiscard]] bool getPublishUserID() const { return publishUserID_; }
     [[nodiscard]] nByte getDirectMode() const { return directMode_; }
 
-private:
+  private:
     template <typename T>
     RoomOptions& set(T& field, T value) {
         field = value;

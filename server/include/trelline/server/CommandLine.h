@@ -14,8 +14,8 @@ struct CommandLineError {
 
 // Reads the options of trelline-server (see usage()). Unknown options and bad values are
 // errors with a message naming the option.
-[[nodiscard]] std::variant<Settings, HelpRequested, CommandLineError> parseCommandLine(int argc,
-                                                                                      const char* const* argv);
+[[nodiscard]] std::variant<Settings, HelpRequested, CommandLineError> parseCommandLine(
+    int argc, const char* const* argv);
 [[nodiscard]] std::string usage();
 
 }  // namespace trelline::server

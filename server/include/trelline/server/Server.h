@@ -10,7 +10,7 @@ namespace trelline::server {
 // The matchmaking room server, embeddable in any process. It runs on its own threads between
 // start() and stop(); the caller's thread is never used for I/O.
 class Server {
-public:
+  public:
     explicit Server(Settings settings);
     ~Server();  // stops the server if it runs
     Server(const Server&) = delete;
@@ -29,7 +29,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -30,11 +30,12 @@ struct Settings {
     double messageBurst = 400;           // short bursts above the rate
     int maxClients = 20000;
     int maxRooms = 20000;
-    int maxRoomsPerClient = 4;  // rooms created by one connection that still exist
-    int maxPlayersPerRoom = 16; // caps a room's requested size; 0 asks for this size
+    int maxRoomsPerClient = 4;   // rooms created by one connection that still exist
+    int maxPlayersPerRoom = 16;  // caps a room's requested size; 0 asks for this size
     int maxPlayerTtlMs = 60'000;
     int maxEmptyRoomTtlMs = 60'000;
-    std::size_t maxQueuedBytesPerClient = 256 * 1024;  // past half of it unreliable events are dropped
+    std::size_t maxQueuedBytesPerClient =
+        256 * 1024;               // past half of it unreliable events are dropped
     int helloTimeoutMs = 10'000;  // from the WebSocket handshake to the client's hello
     int idleTimeoutMs = 30'000;   // silence (answered pings included) before a client is dropped
     int statsIntervalMs = 200;    // the player counts go out at most this often

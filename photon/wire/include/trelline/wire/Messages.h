@@ -127,7 +127,8 @@ struct ServerError {
     friend bool operator==(const ServerError&, const ServerError&) = default;
 };
 
-using ClientMessage = std::variant<Hello, SelectRegion, CreateRoom, JoinRandomRoom, LeaveRoom, RaiseEvent>;
+using ClientMessage =
+    std::variant<Hello, SelectRegion, CreateRoom, JoinRandomRoom, LeaveRoom, RaiseEvent>;
 using ServerMessage = std::variant<Regions, ConnectResult, Stats, RoomResult, JoinEvent, LeaveEvent,
                                    CustomEvent, LeaveResult, ServerError>;
 

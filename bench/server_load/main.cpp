@@ -1,0 +1,242 @@
+// trelline-server-load: how trelline-server copes with many two-player rooms on loopback.
+//
+// For each player count it starts that many simulated players, pairs them in two-player rooms
+// (half create, half join at random) and lets every player send a keep-busy event (code 0) at
+// 60 Hz and a move (code 1) once a second for a few seconds. It prints the messages per second
+// the server took in and handed out, the relay time of moves from sender to partner (p50, p99,
+// max), the server's CPU use and its peak memory from /proc. A plain WebSocket echo round trip
+// on loopback is measured first as the floor. Every step is bounded in time; the run ends by
+// itself.
+#include <signal.h>
+#include <unistd.h>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <charconv>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EchoFloor.h"
+#include "ProcessStats.h"
+#include "ServerChild.h"
+#include "SimulatedPlayer.h"
+
+namespace {
+
+using namespace load;
+using namespace std::chrono_literals;
+
+struct Options {
+    std::vector<int> playerCounts = {100, 1000, 5000};
+    int seconds = 5;
+    int clientThreads = 8;
+    int serverThreads = 0;  // the server's default
+};
+
+bool parseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto number = [&](int& out) {
+            if (i + 1 >= argc) return false;
+            const std::string v = argv[++i];
+            return std::from_chars(v.data(), v.data() + v.size(), out).ec == std::errc() &&
+                   out >= 0;
+        };
+        if (a == "--players") {
+            if (i + 1 >= argc) return false;
+            o.playerCounts.clear();
+            std::string list = argv[++i];
+            for (std::size_t start = 0; start <= list.size();) {
+                const auto comma = std::min(list.find(',', start), list.size());
+                int n = 0;
+                if (std::from_chars(list.data() + start, list.data() + comma, n).ec !=
+                        std::errc() ||
+                    n < 2)
+                    return false;
+                o.playerCounts.push_back(n - n % 2);
+                start = comma + 1;
+            }
+        } else if (a == "--seconds") {
+            if (!number(o.seconds) || o.seconds < 1 || o.seconds > 60) return false;
+        } else if (a == "--client-threads") {
+            if (!number(o.clientThreads) || o.clientThreads < 1) return false;
+        } else if (a == "--server-threads") {
+            if (!number(o.serverThreads)) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return done();
+}
+
+double ms(double micros) {
+    return micros / 1000.0;
+}
+
+// One row of the table: players paired, traffic for `seconds`, figures printed.
+bool runStep(int playerCount, const Options& options, ServerChild& server,
+             const std::string& appId) {
+    // One I/O context per thread; each player lives on one of them.
+    std::vector<std::unique_ptr<boost::asio::io_context>> contexts;
+    std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> guards;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < options.clientThreads; ++i) {
+        contexts.push_back(std::make_unique<boost::asio::io_context>());
+        guards.push_back(boost::asio::make_work_guard(*contexts.back()));
+    }
+    for (auto& c : contexts) threads.emplace_back([&c] { c->run(); });
+    auto finish = [&] {
+        guards.clear();
+        for (auto& c : contexts) c->stop();
+        for (auto& t : threads) t.join();
+    };
+
+    StepCounters counters;
+    std::vector<std::shared_ptr<SimulatedPlayer>> players;
+    for (int i = 0; i < playerCount; ++i)
+        players.push_back(std::make_shared<SimulatedPlayer>(
+            *contexts[static_cast<std::size_t>(i) % contexts.size()], i, counters));
+
+    // Connect in waves so the listen queue never overflows.
+    constexpr int kWave = 500;
+    for (int first = 0; first < playerCount; first += kWave) {
+        const int last = std::min(playerCount, first + kWave);
+        for (int i = first; i < last; ++i)
+            players[static_cast<std::size_t>(i)]->connect(server.port(), appId);
+        if (!waitFor([&] { return counters.connected + counters.failed >= last; }, 60s) ||
+            counters.failed > 0) {
+            std::fprintf(stderr, "step %d: %d of %d players connected, %d failed\n", playerCount,
+                         counters.connected.load(), last, counters.failed.load());
+            finish();
+            return false;
+        }
+    }
+    const int pairs = playerCount / 2;
+    for (int p = 0; p < pairs; ++p)
+        players[static_cast<std::size_t>(2 * p)]->createRoom("load-" + std::to_string(playerCount) +
+                                                             "-" + std::to_string(2 * p));
+    waitFor([&] { return counters.inRoom + counters.roomErrors >= pairs; }, 60s);
+    for (int p = 0; p < pairs; ++p) players[static_cast<std::size_t>(2 * p + 1)]->joinRandomRoom();
+    if (!waitFor([&] { return counters.inRoom + counters.roomErrors >= playerCount; }, 60s) ||
+        counters.roomErrors > 0) {
+        std::fprintf(stderr, "step %d: %d players in rooms, %d room errors\n", playerCount,
+                     counters.inRoom.load(), counters.roomErrors.load());
+        finish();
+        return false;
+    }
+    // Pair partners by the room each joiner landed in ("load-N-<creator index>").
+    for (int p = 0; p < pairs; ++p) {
+        auto& joiner = players[static_cast<std::size_t>(2 * p + 1)];
+        const std::string& name = joiner->roomName();
+        const int creatorIndex = std::stoi(name.substr(name.rfind('-') + 1));
+        auto& creator = players[static_cast<std::size_t>(creatorIndex)];
+        joiner->partner = creator.get();
+        creator->partner = joiner.get();
+    }
+
+    const ProcessStats before = readProcessStats(server.pid());
+    const ProcessStats toolBefore = readProcessStats(getpid());
+    counters.measuring = true;
+    const auto start = Clock::now();
+    // Real clients do not tick in step: the players are spread over eight slices of each frame.
+    constexpr auto kFrame = std::chrono::microseconds(16667);
+    constexpr int kSlices = 8;
+    for (int frame = 0; Clock::now() - start < std::chrono::seconds(options.seconds); ++frame) {
+        for (int slice = 0; slice < kSlices; ++slice) {
+            std::this_thread::sleep_until(start + kFrame * frame + kFrame * slice / kSlices);
+            for (std::size_t i = static_cast<std::size_t>(slice); i < players.size();
+                 i += kSlices) {
+                auto& p = players[i];
+                p->sendKeepBusy();
+                // Each player moves once a second, the players spread over the 60 frames.
+                if ((p->index() + frame) % 60 == 0) p->sendMove();
+            }
+        }
+    }
+    std::this_thread::sleep_for(200ms);  // let the last relays arrive
+    counters.measuring = false;
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const ProcessStats after = readProcessStats(server.pid());
+    const ProcessStats toolAfter = readProcessStats(getpid());
+    const double toolPercent = 100.0 * (toolAfter.cpuSeconds - toolBefore.cpuSeconds) / elapsed;
+
+    const double cpuPercent = 100.0 * (after.cpuSeconds - before.cpuSeconds) / elapsed;
+    std::printf("%7d %6d %11.0f %11.0f %9.2f %9.2f %9.2f %8zu %9.0f%% %9.1f MiB %8llu %9.0f%%\n",
+                playerCount, pairs, static_cast<double>(counters.sent) / elapsed,
+                static_cast<double>(counters.received) / elapsed,
+                ms(counters.moveLatency.percentile(0.5)), ms(counters.moveLatency.percentile(0.99)),
+                ms(counters.moveLatency.percentile(1.0)), counters.moveLatency.count(), cpuPercent,
+                static_cast<double>(after.peakRssBytes) / (1024.0 * 1024.0),
+                static_cast<unsigned long long>(counters.dropped.load()), toolPercent);
+    std::fflush(stdout);
+
+    for (auto& p : players) p->close();
+    waitFor([&] { return counters.closed + counters.failed >= playerCount; }, 10s);
+    finish();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: trelline-server-load [--players 100,1000,5000] [--seconds 5] "
+                     "[--client-threads 8] "
+                     "[--server-threads N]\n");
+        return 2;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    alarm(static_cast<unsigned>(120 + 60 * static_cast<int>(options.playerCounts.size()) +
+                                options.seconds * 4));  // never runs away
+
+    Latencies echo;
+    measureEchoFloor(20000, echo);
+
+    const std::string appId = "00000000-load-0000-0000-000000000000";
+    const std::string log = "/tmp/trelline-server-load-" + std::to_string(getpid()) + ".log";
+    std::vector<std::string> arguments = {"--port",        "0",     "--app-id",    appId,
+                                          "--max-clients", "20000", "--max-rooms", "20000"};
+    if (options.serverThreads > 0)
+        arguments.insert(arguments.end(), {"--threads", std::to_string(options.serverThreads)});
+    ServerChild server(TRELLINE_SERVER, arguments, log);
+
+    std::printf(
+        "trelline-server load on loopback: %d s per step, %d client threads, %u cores, server log "
+        "%s\n",
+        options.seconds, options.clientThreads, std::thread::hardware_concurrency(), log.c_str());
+    std::printf(
+        "each player: keep-busy (code 0, 64-bit, unreliable) at 60 Hz, a move (code 1, 32-bit, "
+        "reliable) "
+        "once a second\n");
+    std::printf("%7s %6s %11s %11s %9s %9s %9s %8s %10s %13s %8s %10s\n", "players", "rooms",
+                "sent/s", "relayed/s", "move p50", "move p99", "move max", "moves", "server CPU",
+                "server peak", "dropped", "tool CPU");
+    std::printf("%7s %6s %11s %11s %9s %9s %9s %8s %10s %13s %8s %10s\n", "", "", "(to server)",
+                "(to clients)", "ms", "ms", "ms", "", "(1 core)", "RSS", "(client)", "(1 core)");
+    bool ok = true;
+    for (int n : options.playerCounts) ok = runStep(n, options, server, appId) && ok;
+    const int exitStatus = server.stop();
+
+    std::printf(
+        "floor: plain WebSocket echo round trip on loopback (%zu trips): p50 %.3f ms, p99 %.3f ms, "
+        "max %.3f ms\n",
+        echo.count(), ms(echo.percentile(0.5)), ms(echo.percentile(0.99)),
+        ms(echo.percentile(1.0)));
+    std::printf("server stopped with exit status %d\n", exitStatus);
+    return ok && exitStatus == 0 ? 0 : 1;
+}
