@@ -1,5 +1,6 @@
 # Tests of the room-client layer (photon/) and the room server (server/).
 # Included from this folder's CMakeLists.txt.
+find_package(Boost 1.74 REQUIRED COMPONENTS system)
 
 # In-process checks of the encoding and the value types; no server needed.
 foreach(name IN ITEMS photon_codec_test photon_common_test)
