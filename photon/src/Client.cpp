@@ -310,6 +310,29 @@ JVector<int> toNumbers(const std::vector<std::int32_t>& numbers) {
     return list;
 }
 
+// The link is gone: report it the way the current phase calls for.
+void onLinkLost(Client::Impl& s, int statusCode, const std::string& reason) {
+    const Phase phase = s.phase;
+    if (phase == Phase::disconnected) return;
+    s.resetSession();
+    const JString text = utf8(reason);
+    switch (phase) {
+        case Phase::disconnecting:
+            s.later([](Listener& l) { l.disconnectReturn(); });
+            return;
+        case Phase::connected:
+            s.log(Common::DebugLevel::ERRORS, JString(L"Client: connection lost: ") + text);
+            s.later([statusCode](Listener& l) { l.connectionErrorReturn(statusCode); });
+            return;
+        default:
+            s.log(Common::DebugLevel::ERRORS, JString(L"Client: ") + text);
+            s.later([statusCode, text](Listener& l) {
+                l.connectReturn(statusCode, text, JString(), JString());
+            });
+            return;
+    }
+}
+
 // Applies one server message to the client's state and queues the Listener calls it implies.
 struct MessageHandler {
     Client::Impl& s;
@@ -321,7 +344,12 @@ struct MessageHandler {
     }
 
     void operator()(const wire::Regions& m) {
-        if (s.phase != Phase::connecting || m.regions.empty()) return unexpected("region list");
+        if (s.phase != Phase::connecting) return unexpected("region list");
+        if (m.regions.empty()) {
+            connection.abort();
+            onLinkLost(s, StatusCode::PROTOCOL_ERROR, "the server offered no region");
+            return;
+        }
         s.phase = Phase::waitingForRegion;
         s.offeredRegions = toJStrings(m.regions);
         s.later([regions = s.offeredRegions, servers = toJStrings(m.servers)](Listener& l) {
@@ -425,29 +453,6 @@ struct MessageHandler {
         s.later([code = m.errorCode](Listener& l) { l.serverErrorReturn(code); });
     }
 };
-
-// The link is gone: report it the way the current phase calls for.
-void onLinkLost(Client::Impl& s, int statusCode, const std::string& reason) {
-    const Phase phase = s.phase;
-    if (phase == Phase::disconnected) return;
-    s.resetSession();
-    const JString text = utf8(reason);
-    switch (phase) {
-        case Phase::disconnecting:
-            s.later([](Listener& l) { l.disconnectReturn(); });
-            return;
-        case Phase::connected:
-            s.log(Common::DebugLevel::ERRORS, JString(L"Client: connection lost: ") + text);
-            s.later([statusCode](Listener& l) { l.connectionErrorReturn(statusCode); });
-            return;
-        default:
-            s.log(Common::DebugLevel::ERRORS, JString(L"Client: ") + text);
-            s.later([statusCode, text](Listener& l) {
-                l.connectReturn(statusCode, text, JString(), JString());
-            });
-            return;
-    }
-}
 
 }  // namespace
 

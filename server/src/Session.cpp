@@ -198,6 +198,14 @@ void Session::onHello(const wire::Hello& hello) {
     userName = hello.userName;
     userId = hello.userId;
     stage_ = Stage::region;
+    // The region choice gets the same time as the hello did.
+    helloTimer_.expires_after(std::chrono::milliseconds(settings_.helloTimeoutMs));
+    helloTimer_.async_wait([self = shared_from_this()](beast::error_code e) {
+        if (!e && self->stage_ == Stage::region)
+            self->fault(
+                "no region chosen within " + std::to_string(self->settings_.helloTimeoutMs) + " ms",
+                websocket::close_code::policy_error, false);
+    });
     wire::Regions regions;
     regions.regions = settings_.regions;
     const std::string server = "ws://" + (host_.empty() ? settings_.address : host_) + "/";
@@ -206,6 +214,7 @@ void Session::onHello(const wire::Hello& hello) {
 }
 
 void Session::onSelectRegion(const wire::SelectRegion& request) {
+    helloTimer_.cancel();
     bool known = false;
     for (const auto& r : settings_.regions) known = known || r == request.region;
     if (!known) return refuse(codes::INVALID_REGION, "unknown region", "refused: unknown region");

@@ -51,6 +51,11 @@ const Abuse kAbuses[] = {
     {"roomRequestBeforeHello", [](RawClient& c) { c.send(wire::JoinRandomRoom{2}); },
      "dropped: sent a room request before connecting"},
     {"silence", [](RawClient&) {}, "dropped: no hello within 500 ms"},
+    {"noRegionChoice",
+     [](RawClient& c) {
+         c.send(wire::Hello{wire::kProtocolVersion, kAppIdText, "2.0", "raw", ""});
+     },
+     "dropped: no region chosen within 500 ms"},
 };
 
 class Abuser : public testing::TestWithParam<Abuse> {};
