@@ -53,7 +53,7 @@ std::string usage() {
            "  --max-player-ttl-ms N       cap on a room's player time-to-live (default 60000)\n"
            "  --max-empty-room-ttl-ms N   cap on a room's empty-room time-to-live (default 60000)\n"
            "  --max-queued-bytes N        outgoing bytes waiting per client (default 262144)\n"
-           "  --hello-timeout-ms N        time to greet after connecting (default 10000)\n"
+           "  --hello-timeout-ms N        time to greet, and to choose a region (default 10000)\n"
            "  --idle-timeout-ms N         silence before a client is dropped (default 30000)\n"
            "  --stats-interval-ms N       how often changed player counts go out (default 200)\n"
            "  --verbose                   also log connections and rooms\n"

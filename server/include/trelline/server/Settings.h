@@ -36,7 +36,7 @@ struct Settings {
     int maxEmptyRoomTtlMs = 60'000;
     std::size_t maxQueuedBytesPerClient =
         256 * 1024;               // past half of it unreliable events are dropped
-    int helloTimeoutMs = 10'000;  // from the WebSocket handshake to the client's hello
+    int helloTimeoutMs = 10'000;  // handshake to hello, and region list to region choice
     int idleTimeoutMs = 30'000;   // silence (answered pings included) before a client is dropped
     int statsIntervalMs = 200;    // the player counts go out at most this often
 
