@@ -1,5 +1,6 @@
 #pragma once
-// The actions the game uses. Every factory returns an autoreleased action to pass to Node::runAction.
+// The actions the game uses. Every factory returns an autoreleased action to pass to
+// Node::runAction.
 #include <functional>
 #include <initializer_list>
 
@@ -33,7 +34,8 @@ Action* repeatForever(TimedAction* action);
 // Elastic easing of an inner action; `period` as in the classic elastic curve (0.3 is the usual).
 TimedAction* elasticIn(TimedAction* inner, float period = 0.3f);
 TimedAction* elasticOut(TimedAction* inner, float period = 0.3f);
-// Shows the animation's frames on the target sprite, then (restoreOriginal) its first picture again.
+// Shows the animation's frames on the target sprite, then (restoreOriginal) its first picture
+// again.
 TimedAction* animate(Animation* animation, bool restoreOriginal = false);
 
 }  // namespace engine::actions

@@ -12,7 +12,7 @@ struct SurfaceAttributes {
 };
 
 class Application {
-public:
+  public:
     Application();
     virtual ~Application();
     Application(const Application&) = delete;
@@ -29,8 +29,8 @@ public:
     virtual void setAnimationInterval(double seconds);
 };
 
-// Makes the director on `backend`, calls onLaunched, then runs the frame loop until the director ends.
-// Returns the process exit code.
+// Makes the director on `backend`, calls onLaunched, then runs the frame loop until the director
+// ends. Returns the process exit code.
 int runApplication(Application& app, std::unique_ptr<Backend> backend);
 
 }  // namespace engine

@@ -20,13 +20,13 @@ struct PictureInfo {
 
 struct WindowSpec {
     std::string title;
-    int width = 480;   // window size in pixels
+    int width = 480;  // window size in pixels
     int height = 800;
     float zoom = 1.0f;
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // Opens the window (or pretends to). False when the platform refuses; the error is logged.
@@ -39,7 +39,8 @@ public:
     virtual std::optional<PictureInfo> loadPicture(const std::string& fullPath) = 0;
     virtual void releasePicture(const std::string& fullPath) = 0;
     // Size in design points of one line of UTF-8 text in a font (full path; empty = default face).
-    virtual Size measureText(const std::string& fontPath, float fontSize, const std::string& text) = 0;
+    virtual Size measureText(const std::string& fontPath, float fontSize,
+                             const std::string& text) = 0;
 
     // Delivers pending platform input to the director (touches in design points, back key,
     // background / foreground, quit).
@@ -47,7 +48,8 @@ public:
     // Shows one frame. `designSize` is the design resolution, letterboxed show-all into the window.
     virtual void present(const DrawList& frame, Size designSize) = 0;
 
-    // Seconds on a monotonic clock; the headless backend's clock moves only when frames are stepped.
+    // Seconds on a monotonic clock; the headless backend's clock moves only when frames are
+    // stepped.
     virtual double now() = 0;
     // Blocks until `seconds` have passed (the headless backend just advances its clock).
     virtual void sleepFor(double seconds) = 0;
@@ -55,7 +57,8 @@ public:
     virtual Audio& audio() = 0;
 };
 
-// The show-all fit: the whole design area scaled uniformly to fit the window, centred, strips left empty.
+// The show-all fit: the whole design area scaled uniformly to fit the window, centred, strips left
+// empty.
 struct Viewport {
     float scale = 1.0f;
     float offsetX = 0.0f;  // pixels from the window's left edge to the design area

@@ -9,8 +9,9 @@
 namespace engine {
 
 class FileUtils {
-public:
-    // The process-wide instance. Its root is $TRELLINE_RESOURCES when set, else the folder compiled in.
+  public:
+    // The process-wide instance. Its root is $TRELLINE_RESOURCES when set, else the folder compiled
+    // in.
     static FileUtils* getInstance();
 
     void setResourceRoot(std::filesystem::path root);
@@ -25,7 +26,7 @@ public:
     [[nodiscard]] bool isFileExist(const std::string& file) const;
     [[nodiscard]] std::optional<std::string> readText(const std::string& file) const;
 
-private:
+  private:
     std::filesystem::path root_;
     std::vector<std::string> searchPaths_;
 };
@@ -33,15 +34,16 @@ private:
 // Property lists (XML or binary) through libplist.
 namespace plist {
 
-// The top-level dictionary's entries whose values are strings (others are skipped). An error (missing
-// file, malformed plist, top level not a dictionary) comes back as nullopt with `error` set.
-std::optional<std::map<std::string, std::string>> readStringDictionary(const std::string& fullPath,
-                                                                       std::string* error = nullptr);
+// The top-level dictionary's entries whose values are strings (others are skipped). An error
+// (missing file, malformed plist, top level not a dictionary) comes back as nullopt with `error`
+// set.
+std::optional<std::map<std::string, std::string>> readStringDictionary(
+    const std::string& fullPath, std::string* error = nullptr);
 
 }  // namespace plist
 
-// The device's language as an ISO 639-1 code ("en", "es", "fr", ...), from the override if set, else
-// from LC_ALL / LC_MESSAGES / LANG; "en" when nothing says.
+// The device's language as an ISO 639-1 code ("en", "es", "fr", ...), from the override if set,
+// else from LC_ALL / LC_MESSAGES / LANG; "en" when nothing says.
 std::string deviceLanguage();
 // A command-line override (--lang es); empty clears it.
 void setDeviceLanguageOverride(const std::string& code);

@@ -18,10 +18,12 @@ void setJavaVM(JavaVM* vm);
 // The calling thread's environment, attaching the thread when needed; null without a VM.
 JNIEnv* getEnv();
 // Finds a static method of a class ("com/example/Host") by name and JNI signature ("()V").
-// False, with any pending Java exception cleared and one log line, when the class or method is absent.
+// False, with any pending Java exception cleared and one log line, when the class or method is
+// absent.
 bool getStaticMethodInfo(StaticMethodInfo& info, const char* className, const char* methodName,
                          const char* signature);
-// Calls a static void method; false when it could not be found or it threw (the exception is cleared).
+// Calls a static void method; false when it could not be found or it threw (the exception is
+// cleared).
 bool callStaticVoidMethod(const char* className, const char* methodName);
 // A new local Java string from UTF-8 (standard UTF-8, including characters outside the BMP).
 jstring newStringUTF(JNIEnv* env, const std::string& utf8);
