@@ -18,9 +18,12 @@ bool againstComputer() {
 
 void GameManager::init() {
     turnInProgress = false;
+    // Cleared before the opening check, never after it: a result announced here (a restored board
+    // that is already over, or one the computer's opening move ends) must stay announced, or the
+    // next end test would post it and count it in the tallies a second time.
+    resultAnnounced = false;
     currentPlayerIndex = GameStateManager::getInstance()->getFirstMove() == "O" ? 2 : 1;
     if (againstComputer() && currentPlayerIndex == 2 && !isGameComplete()) gameUpdateLoop(0);
-    resultAnnounced = false;
 }
 
 void GameManager::updateGame(int cell) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/GameManager.h"
 #include "core/GameStateManager.h"
 #include "core_test_support.h"
+#include "engine/events.h"
 
 namespace {
 
@@ -254,6 +256,111 @@ TEST_F(TurnFlow, TheComputerUsesTheDifficultyOfTheGameState) {
     game.updateGame(8);
     game.playAiMove();
     EXPECT_EQ(game.getCurrentLevel().cells[1], 2);  // hard's lowest drawing cell
+}
+
+struct FinishedAtStartCase {
+    const char* name;
+    const char* picture;  // the restored board; the stored first move is "O"
+    const char* result;
+    int playerOneWins;
+    int playerTwoWins;
+    int ties;
+};
+
+void PrintTo(const FinishedAtStartCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FinishedAtStart : public TurnFlow,
+                        public ::testing::WithParamInterface<FinishedAtStartCase> {};
+
+// A result announced while the screen starts play is that game's one announcement: the later end
+// tests of the same finished game neither post it again nor count it again.
+TEST_P(FinishedAtStart, TheResultIsAnnouncedAndCountedOnce) {
+    const FinishedAtStartCase& c = GetParam();
+    state->setFirstMove("O");
+    game.resetLevelData();
+    game.setLevelData(boardOf(c.picture));
+    game.init();
+    EXPECT_EQ(recorder->countOf(Ev::EVENT_TRIIGER_WIN_POPUP), 1u);
+    EXPECT_EQ(recorder->posted.back().text, c.result);
+
+    game.updateGame(8);
+    EXPECT_TRUE(game.isGameComplete());
+    game.playAiMove();
+    EXPECT_EQ(recorder->countOf(Ev::EVENT_TRIIGER_WIN_POPUP), 1u);
+    EXPECT_EQ(recorder->countOf(Ev::EVENT_CALL_AI_UPDATE_WITH_DELAY), 0u);
+    EXPECT_EQ(state->getPlayerOneWins(), c.playerOneWins);
+    EXPECT_EQ(state->getPlayerTwoWins(), c.playerTwoWins);
+    EXPECT_EQ(state->getNumberOfTies(), c.ties);
+
+    game.resetLevelData();  // the next game is announced again
+    EXPECT_FALSE(game.isGameComplete());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TurnFlow, FinishedAtStart,
+    ::testing::Values(
+        // X's line was on the board when the screen was left.
+        FinishedAtStartCase{"RestoredWinOfX", "XXXOO....", "1", 1, 0, 0},
+        // A full board without a line.
+        FinishedAtStartCase{"RestoredDraw", "XOXXOOOXX", "0", 0, 0, 1},
+        // The computer's opening move completes its row (it wins before it blocks 2).
+        FinishedAtStartCase{"OpeningMoveWins", "XX.OO.X..", "2", 0, 1, 0}),
+    coretest::CaseName());
+
+// What a listener reads of the turn flow while each event is delivered: the cell is already
+// written, the turn already passed on, and at the end the winner is already the current player.
+TEST_F(TurnFlow, ListenersSeeTheStateChangeThatTheirEventAnnounces) {
+    state->setCurrentGameMode(core::TWO_PLAYER);
+    start();
+    struct Seen {
+        std::string name;
+        int currentPlayer;
+        std::vector<int> cells;
+    };
+    std::vector<Seen> seen;
+    engine::EventDispatcher& dispatcher = director->getEventDispatcher();
+    for (const char* name :
+         {Ev::EVENT_CELL_UPDATE, Ev::EVENT_ON_PLAYER_TURN_CHANGE, Ev::EVENT_TRIIGER_WIN_POPUP}) {
+        dispatcher.addListenerWithSceneGraphPriority(
+            engine::CustomListener::create(name,
+                                           [this, &seen, name](engine::CustomEvent*) {
+                                               seen.push_back({name, game.getCurrentPlayerIndex(),
+                                                               game.getCurrentLevel().cells});
+                                           }),
+            recorder);
+    }
+    for (int cell : {0, 3, 1, 4}) game.updateGame(cell);
+    seen.clear();
+    game.updateGame(2);  // X completes the top row
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].name, Ev::EVENT_CELL_UPDATE);
+    EXPECT_EQ(seen[0].cells, (Cells{1, 1, 1, 2, 2, 0, 0, 0, 0}));
+    EXPECT_EQ(seen[0].currentPlayer, 1) << "the turn passed on before the piece was announced";
+    EXPECT_EQ(seen[1].name, Ev::EVENT_ON_PLAYER_TURN_CHANGE);
+    EXPECT_EQ(seen[1].currentPlayer, 2);
+    EXPECT_EQ(seen[2].name, Ev::EVENT_TRIIGER_WIN_POPUP);
+    EXPECT_EQ(seen[2].currentPlayer, 1) << "the winner is to move when the result is announced";
+}
+
+// The result listener may ask the turn flow again (the screen reads the winner); the result is
+// already recorded as announced, so nothing is posted or counted twice.
+TEST_F(TurnFlow, AnEndTestFromInsideTheResultListenerAnnouncesNothingMore) {
+    state->setCurrentGameMode(core::TWO_PLAYER);
+    start();
+    int nested = 0;
+    director->getEventDispatcher().addListenerWithSceneGraphPriority(
+        engine::CustomListener::create(Ev::EVENT_TRIIGER_WIN_POPUP,
+                                       [this, &nested](engine::CustomEvent*) {
+                                           ++nested;
+                                           EXPECT_TRUE(game.isGameComplete());
+                                       }),
+        recorder);
+    for (int cell : {0, 3, 1, 4, 2}) game.updateGame(cell);
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(recorder->countOf(Ev::EVENT_TRIIGER_WIN_POPUP), 1u);
+    EXPECT_EQ(state->getPlayerOneWins(), 1);
 }
 
 TEST_F(TurnFlow, ARestoredBoardIsPlayedOn) {
