@@ -14,11 +14,12 @@ class Screen:
         self.image = Image.new("RGBA", (W, H), (0, 0, 0, 255))
 
     def put(self, picture, x, y, anchor=(0.5, 0.5), scale=1.0, rotation=0.0, opacity=1.0):
-        """Draws a picture with its anchor on design point (x, y) (origin bottom-left); rotation in
-        degrees clockwise about the anchor."""
+        """Draws a picture with its anchor on design point (x, y) (origin bottom-left); scale is one
+        factor or (x, y) factors; rotation in degrees clockwise about the anchor."""
         pic = picture.convert("RGBA")
-        if scale != 1.0:
-            pic = pic.resize((max(1, round(pic.width * scale)), max(1, round(pic.height * scale))),
+        sx, sy = scale if isinstance(scale, tuple) else (scale, scale)
+        if (sx, sy) != (1.0, 1.0):
+            pic = pic.resize((max(1, round(pic.width * sx)), max(1, round(pic.height * sy))),
                              Image.LANCZOS)
         ax, ay = pic.width * anchor[0], pic.height * (1 - anchor[1])
         if rotation:
@@ -65,7 +66,8 @@ def game_screen(theme, frames, pictures, fonts):
     for i, piece in ((0, "iconX_4.png"), (4, "iconX_4.png"), (8, "iconX_4.png"),
                      (1, "iconO_4.png"), (6, "iconO_4.png"), (5, "iconO_2.png")):
         s.put(frames[piece], *centre(i))
-    s.put(frames["line.png"], 62 - 40, 573 + 40, anchor=(0.5, 1.0), rotation=-45)
+    # The falling diagonal as the game leaves it: from (62, 573), stretched to 1.3 on y.
+    s.put(frames["line.png"], 62, 573, anchor=(0.5, 1.0), scale=(1.0, 1.3), rotation=-45)
     return s.image
 
 
