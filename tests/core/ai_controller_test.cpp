@@ -76,6 +76,14 @@ TEST(AiController, HardBreaksTiesToTheLowestCell) {
     EXPECT_EQ(controller(core::HARD).getMoveForHardModeAi(boardOf("X...O...X")), 1);
 }
 
+TEST(AiController, ADifficultyOutsideTheThreeSearchesLikeHard) {
+    srand48(11);
+    const long draw = lrand48();
+    srand48(11);
+    EXPECT_EQ(controller(static_cast<core::AI_MODE>(7)).getMove(boardOf("X...O...X")), 1);
+    EXPECT_EQ(lrand48(), draw) << "the search draws nothing";
+}
+
 TEST(AiController, HardWithoutAComputerPiecePlaysTheEasyDraw) {
     for (long seed : {3L, 99L, 4242L}) {
         srand48(seed);
@@ -240,6 +248,15 @@ TEST(AiController, HardMoveHoldsTheBestValueInEveryPositionOfPlay) {
             const AiMove searched = ai.getBestMove(level, 2);
             EXPECT_EQ(searched.score, best * 100);
             move = searched.index;
+            // Ties go to the lowest cell: the first free cell that keeps the best value.
+            int lowestBest = -1;
+            for (std::size_t i = 0; i < 9 && lowestBest == -1; ++i) {
+                if (b[i] != 0) continue;
+                Board after = b;
+                after[i] = 2;
+                if (solve(after, 1, memo) == best) lowestBest = static_cast<int>(i);
+            }
+            EXPECT_EQ(move, lowestBest) << "not the lowest of the cells that hold the value";
             if (level.getAiMovesInLevel().size() >= 2) {  // small trees: check getMove plays it
                 EXPECT_EQ(ai.getMove(level), move);
             }
