@@ -99,8 +99,8 @@ bool Director::hasView() const {
     return backend_->hasWindow();
 }
 
-bool Director::createView(const WindowSpec& spec) {
-    return backend_->openWindow(spec);
+bool Director::createView(const WindowSpec& window) {
+    return backend_->openWindow(window);
 }
 
 void Director::setDesignResolution(float width, float height, FitPolicy /*policy*/) {

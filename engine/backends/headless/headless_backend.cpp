@@ -71,13 +71,13 @@ HeadlessBackend::HeadlessBackend() : impl_(std::make_unique<Impl>()) {
 
 HeadlessBackend::~HeadlessBackend() = default;
 
-bool HeadlessBackend::openWindow(const WindowSpec& spec) {
-    if (spec.width <= 0 || spec.height <= 0 || !(spec.zoom > 0.0f)) {
+bool HeadlessBackend::openWindow(const WindowSpec& window) {
+    if (window.width <= 0 || window.height <= 0 || !(window.zoom > 0.0f)) {
         logError("HeadlessBackend", "the window size must be positive");
         return false;
     }
-    window_ = {static_cast<float>(spec.width) * spec.zoom,
-               static_cast<float>(spec.height) * spec.zoom};
+    window_ = {static_cast<float>(window.width) * window.zoom,
+               static_cast<float>(window.height) * window.zoom};
     windowOpen_ = true;
     return true;
 }

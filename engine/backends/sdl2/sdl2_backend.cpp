@@ -116,9 +116,9 @@ Sdl2Backend::~Sdl2Backend() {
     if (impl_->videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool Sdl2Backend::openWindow(const WindowSpec& spec) {
+bool Sdl2Backend::openWindow(const WindowSpec& window) {
     if (impl_->window != nullptr) {
-        SDL_SetWindowTitle(impl_->window, spec.title.c_str());
+        SDL_SetWindowTitle(impl_->window, window.title.c_str());
         return true;
     }
     if (!impl_->videoStarted) {
@@ -133,12 +133,12 @@ bool Sdl2Backend::openWindow(const WindowSpec& spec) {
         }
         impl_->videoStarted = true;
     }
-    const float zoom = spec.zoom > 0.0f && std::isfinite(spec.zoom) ? spec.zoom : 1.0f;
+    const float zoom = window.zoom > 0.0f && std::isfinite(window.zoom) ? window.zoom : 1.0f;
     const int width =
-        std::max(1, static_cast<int>(std::lround(static_cast<float>(spec.width) * zoom)));
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(window.width) * zoom)));
     const int height =
-        std::max(1, static_cast<int>(std::lround(static_cast<float>(spec.height) * zoom)));
-    impl_->window = SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_CENTERED,
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(window.height) * zoom)));
+    impl_->window = SDL_CreateWindow(window.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                      SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
     if (impl_->window == nullptr) {
         logError(kTag, std::string("cannot open a window: ") + SDL_GetError());

@@ -30,7 +30,7 @@ class Backend {
     virtual ~Backend() = default;
 
     // Opens the window (or pretends to). False when the platform refuses; the error is logged.
-    virtual bool openWindow(const WindowSpec& spec) = 0;
+    virtual bool openWindow(const WindowSpec& window) = 0;
     [[nodiscard]] virtual bool hasWindow() const = 0;
     // Window size in pixels.
     [[nodiscard]] virtual Size windowSize() const = 0;

@@ -50,7 +50,7 @@ class Director {
 
     // --- view ---------------------------------------------------------------------------------
     [[nodiscard]] bool hasView() const;
-    bool createView(const WindowSpec& spec);
+    bool createView(const WindowSpec& window);
     void setDesignResolution(float width, float height, FitPolicy policy = FitPolicy::ShowAll);
     [[nodiscard]] Size getDesignSize() const { return designSize_; }
     // The part of the design area that is shown; with show-all, the whole design size.

@@ -20,7 +20,7 @@ class HeadlessBackend : public Backend {
     HeadlessBackend();
     ~HeadlessBackend() override;
 
-    bool openWindow(const WindowSpec& spec) override;
+    bool openWindow(const WindowSpec& window) override;
     [[nodiscard]] bool hasWindow() const override { return windowOpen_; }
     [[nodiscard]] Size windowSize() const override { return window_; }
     std::optional<PictureInfo> loadPicture(const std::string& fullPath) override;

@@ -29,9 +29,9 @@ class Sdl2Backend : public Backend {
     Sdl2Backend(const Sdl2Backend&) = delete;
     Sdl2Backend& operator=(const Sdl2Backend&) = delete;
 
-    // Opens a resizable window of spec.width x spec.height pixels times spec.zoom, titled
-    // spec.title.
-    bool openWindow(const WindowSpec& spec) override;
+    // Opens a resizable window of window.width x window.height pixels times window.zoom, titled
+    // window.title.
+    bool openWindow(const WindowSpec& window) override;
     [[nodiscard]] bool hasWindow() const override;
     [[nodiscard]] Size windowSize() const override;
     std::optional<PictureInfo> loadPicture(const std::string& fullPath) override;
