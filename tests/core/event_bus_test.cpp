@@ -10,7 +10,9 @@
 #include "core/EventUtils.h"
 #include "core/Events.h"
 #include "core/GUIIDs.h"
+#include "core/Keys.h"
 #include "core/LocGUIID.h"
+#include "core/SceneNames.h"
 #include "core_test_support.h"
 #include "engine/events.h"
 
@@ -23,6 +25,64 @@ TEST(EventNames, TwentyFourDistinctNamesEachSpelledAsItsConstant) {
     EXPECT_STREQ(core::Events::EVENT_TRIIGER_WIN_POPUP, "EVENT_TRIIGER_WIN_POPUP");
     EXPECT_STREQ(core::Events::APP_ENTER_BACKGROUND, "APP_ENTER_BACKGROUND");
 }
+
+// Names that other parts match by text (listeners, the settings file): each constant's text is
+// its own name, spelling irregularities included.
+struct SelfNamed {
+    const char* constant;
+    const char* text;
+};
+#define TRELLINE_SELF_NAMED(scope, name) \
+    SelfNamed {                          \
+#name, scope::name               \
+    }
+
+TEST(EventNames, EveryNamedConstantSpellsItsOwnName) {
+    const std::vector<SelfNamed> names{
+        TRELLINE_SELF_NAMED(core::Events, EVENT_CELL_UPDATE),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_CREATE_ONLINE_GAME),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_ONLINE_OPPONENT_DISCONNECTED),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_ONLINE_PLAYER_DISCONNECTED),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_REMOVE_LOADING_IMAGE),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_UPDATE_ONLINE_OPPONENT_GAME),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_UPDATE_AI_MODE),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_RESET_BOARD),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_TRIIGER_WIN_POPUP),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_ON_PLAYER_TURN_CHANGE),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_REMOVE_WIN_POPUP),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_DECLINE_EXIT_POPUP),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_ACCEPT_EXIT_POPUP),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_DECLINE_MP_EXIT_POPUP),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_ACCEPT_MP_EXIT_POPUP),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_CALL_AI_UPDATE_WITH_DELAY),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_REMOVE_PAUSE_MENU),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_ON_JOINED_ROOM),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_ON_DISCONNECTED),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_ON_CONNECTED),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_ROOM_LEFT),
+        TRELLINE_SELF_NAMED(core::Events, APP_ENTER_BACKGROUND),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_OPPONENT_SEARCH_CANCEL),
+        TRELLINE_SELF_NAMED(core::Events, EVENT_START_GAME_WITH_BOT),
+        TRELLINE_SELF_NAMED(core::Keys, KEY_SFX),
+        TRELLINE_SELF_NAMED(core::Keys, KEY_AI_MODE),
+        TRELLINE_SELF_NAMED(core::Keys, KEY_PLAYER_ONE_NAME),
+        TRELLINE_SELF_NAMED(core::Keys, KEY_PLAYER_TWO_NAME),
+        TRELLINE_SELF_NAMED(core::Keys, KEY_FIRST_MOVE),
+        TRELLINE_SELF_NAMED(core::SceneNames, SCENE_NONE),
+        TRELLINE_SELF_NAMED(core::SceneNames, SCENE_MAIN_MENU),
+        TRELLINE_SELF_NAMED(core::SceneNames, SCENE_ONE_PLAYER_MENU),
+        TRELLINE_SELF_NAMED(core::SceneNames, SCENE_TWO_PLAYER_MENU),
+        TRELLINE_SELF_NAMED(core::SceneNames, SCENE_GAMEPLAY),
+        TRELLINE_SELF_NAMED(core::SceneNames, SCENE_OPTIONS),
+    };
+    for (const SelfNamed& n : names) EXPECT_STREQ(n.text, n.constant);
+    // The recorder of the other suites listens to exactly these 24 event names.
+    std::set<std::string> events(coretest::kAllEventNames.begin(), coretest::kAllEventNames.end());
+    for (std::size_t i = 0; i < 24; ++i)
+        EXPECT_EQ(events.count(names[i].text), 1u) << names[i].text;
+}
+
+#undef TRELLINE_SELF_NAMED
 
 TEST(Identifiers, ThemedNamesArePrefixPlusBaseAndIconsTakeASuffix) {
     EXPECT_EQ(gui::GUIIDs::THEME_CHALK + gui::GUIIDs::GAME_PLAY_PLIST, "chalk_GamePlay.plist");

@@ -114,8 +114,11 @@ TEST_F(TurnFlow, PlayAiMoveDoesNothingOnThePersonsTurn) {
     EXPECT_EQ(game.getCurrentLevel().cells, Cells(9, 0));
 }
 
-TEST_F(TurnFlow, TwoPlayerModeUsesEveryGivenCellAndNeverAsksForADelayedMove) {
-    state->setCurrentGameMode(core::TWO_PLAYER);
+// Both modes with a person on each side: nobody plays for O, whatever the first move says.
+class PeopleOnBothSides : public TurnFlow, public ::testing::WithParamInterface<core::GAME_MODE> {};
+
+TEST_P(PeopleOnBothSides, EveryGivenCellIsUsedAndNoDelayedMoveIsEverAskedFor) {
+    state->setCurrentGameMode(GetParam());
     state->setFirstMove("O");
     start();
     EXPECT_TRUE(recorder->posted.empty());  // O opens, but nobody plays for it
@@ -133,6 +136,13 @@ TEST_F(TurnFlow, TwoPlayerModeUsesEveryGivenCellAndNeverAsksForADelayedMove) {
     EXPECT_EQ(recorder->countOf(Ev::EVENT_TRIIGER_WIN_POPUP), 1u);
     EXPECT_EQ(recorder->posted.back().text, "0");
 }
+
+std::string modeName(const ::testing::TestParamInfo<core::GAME_MODE>& mode) {
+    return mode.param == core::ONLINE ? "Online" : "TwoPlayer";
+}
+
+INSTANTIATE_TEST_SUITE_P(TurnFlow, PeopleOnBothSides,
+                         ::testing::Values(core::TWO_PLAYER, core::ONLINE), modeName);
 
 TEST_F(TurnFlow, AWinPostsTheResultBeforeTheTallyGrowsAndTheWinnerKeepsTheTurn) {
     state->setCurrentGameMode(core::TWO_PLAYER);
@@ -214,6 +224,99 @@ TEST_F(TurnFlow, CallsAfterTheEndAnnounceNothingAndChangeNoTally) {
     EXPECT_EQ(state->getPlayerTwoWins(), 0);
     EXPECT_EQ(game.getCurrentLevel().cells, finished.cells);
 }
+
+struct EndCase {
+    const char* name;
+    core::GAME_MODE mode;
+    const char* picture;  // the board before the last move
+    int toMove;
+    int lastCell;  // -1: the computer makes the last move through playAiMove
+    const char* result;
+    int nextPlayer;  // whose turn it is once the game is over
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class GameEnd : public TurnFlow, public ::testing::WithParamInterface<EndCase> {
+  protected:
+    // Tallies before the last move, distinct so that a wrong one shows.
+    static constexpr int kOne = 3;
+    static constexpr int kTwo = 5;
+    static constexpr int kTies = 7;
+
+    void SetUp() override {
+        TurnFlow::SetUp();
+        const EndCase& c = GetParam();
+        state->setCurrentGameMode(c.mode);
+        state->setPlayerOneWins(kOne);
+        state->setPlayerTwoWins(kTwo);
+        state->setNumberOfTies(kTies);
+        game.setLevelData(boardOf(c.picture));
+        game.setCurrentPlayerIndex(c.toMove);
+        if (c.lastCell < 0) {
+            game.playAiMove();
+        } else {
+            game.updateGame(c.lastCell);
+        }
+    }
+    [[nodiscard]] std::vector<int> expectedTallies() const {
+        const std::string result = GetParam().result;
+        return {kOne + (result == "1" ? 1 : 0), kTwo + (result == "2" ? 1 : 0),
+                kTies + (result == "0" ? 1 : 0)};
+    }
+    [[nodiscard]] std::vector<int> tallies() const {
+        return {state->getPlayerOneWins(), state->getPlayerTwoWins(), state->getNumberOfTies()};
+    }
+};
+
+// The last move is announced, the turn passes, the result follows, and no move is asked for; the
+// listeners see the tallies of before, the state has them afterwards.
+TEST_P(GameEnd, TheLastMoveAnnouncesTheResultOnceAndThenTheTallyGrows) {
+    const EndCase& c = GetParam();
+    EXPECT_EQ(recorder->names(), (Names{Ev::EVENT_CELL_UPDATE, Ev::EVENT_ON_PLAYER_TURN_CHANGE,
+                                        Ev::EVENT_TRIIGER_WIN_POPUP}));
+    const coretest::Posted& result = recorder->posted.back();
+    EXPECT_EQ(result.text, c.result);
+    EXPECT_EQ((std::vector<int>{result.playerOneWins, result.playerTwoWins, result.ties}),
+              (std::vector<int>{kOne, kTwo, kTies}));
+    EXPECT_EQ(tallies(), expectedTallies());
+    EXPECT_EQ(game.getCurrentPlayerIndex(), c.nextPlayer);
+}
+
+TEST_P(GameEnd, CallsAfterTheEndAnnounceNothingAndChangeNothing) {
+    const EndCase& c = GetParam();
+    recorder->posted.clear();
+    const Level finished = game.getCurrentLevel();
+    Level probe = finished;
+    const Cells free = probe.getAvailablePositions();
+
+    for (int cell : free) game.updateGame(cell);
+    game.playAiMove();
+    game.playAiMove();
+    EXPECT_TRUE(game.isGameComplete());
+    EXPECT_TRUE(game.isGameComplete());
+    for (int winner : {0, 1, 2}) game.onGameWin(winner);
+
+    EXPECT_TRUE(recorder->posted.empty());
+    EXPECT_EQ(tallies(), expectedTallies());
+    EXPECT_EQ(game.getCurrentLevel().cells, finished.cells);
+    EXPECT_EQ(game.getCurrentPlayerIndex(), c.nextPlayer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TurnFlow, GameEnd,
+    ::testing::Values(
+        EndCase{"SecondPersonCompletesAColumnOnline", core::ONLINE, "OX.OX....", 2, 6, "2", 2},
+        // The computer wins rather than blocks, and keeps the turn: playAiMove must not play on.
+        EndCase{"ComputerWinsInSinglePlayer", core::SINGLE_PLAYER, "XX.OO...X", 2, -1, "2", 2},
+        // X's ninth move fills the board; the computer would be next but nothing is asked of it.
+        EndCase{"PersonFillsTheBoardInSinglePlayer", core::SINGLE_PLAYER, "XOXXOOOX.", 1, 8, "0",
+                2},
+        EndCase{"ComputerFillsTheBoardInSinglePlayer", core::SINGLE_PLAYER, "XOXXOOOX.", 2, -1, "0",
+                1}),
+    coretest::CaseName());
 
 TEST_F(TurnFlow, AResetStartsANewGameWhoseResultIsAnnouncedAgain) {
     state->setCurrentGameMode(core::TWO_PLAYER);

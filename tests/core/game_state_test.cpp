@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/GameStateManager.h"
 #include "core/Keys.h"
@@ -24,6 +29,17 @@ class GameState : public coretest::CoreTest {
     // The file itself, read by a store of its own.
     [[nodiscard]] engine::KeyValueStore onDisk() const {
         return engine::KeyValueStore(settingsFile());
+    }
+
+    // The settings file as the next launch reads it: the whole JSON document, or null when absent.
+    [[nodiscard]] nlohmann::json fileDocument() const {
+        std::ifstream in(settingsFile());
+        if (!in) return nullptr;
+        return nlohmann::json::parse(in);
+    }
+    [[nodiscard]] std::string fileBytes() const {
+        std::ifstream in(settingsFile(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     GameStateManager* state = nullptr;
@@ -108,6 +124,46 @@ TEST_F(GameState, SaveDataWritesEveryStoredKeyWithItsType) {
     EXPECT_EQ(file.getString(core::Keys::KEY_FIRST_MOVE), "X");
 }
 
+// The stored keys are a file format read by later launches: the literal texts and value types
+// matter, not only the constants' agreement with themselves.
+TEST_F(GameState, TheSettingsFileHoldsExactlyTheFiveKeysWithTheirTypes) {
+    state->loadData();
+    state->setSfxEnabled(false);
+    state->setPlayerOneName("Ana");
+    state->setFirstMove("O");
+    state->setAiMode(core::HARD);
+    EXPECT_EQ(fileDocument(), (nlohmann::json{{"KEY_AI_MODE", 2}}))
+        << "only the difficulty is written before saveData";
+
+    state->saveData();
+    EXPECT_EQ(fileDocument(), (nlohmann::json{{"KEY_SFX", false},
+                                              {"KEY_AI_MODE", 2},
+                                              {"KEY_PLAYER_ONE_NAME", "Ana"},
+                                              {"KEY_PLAYER_TWO_NAME", "Player 2"},
+                                              {"KEY_FIRST_MOVE", "O"}}));
+}
+
+TEST_F(GameState, LoadingReadsTheStoredTextsUnderTheirLiteralKeys) {
+    {
+        engine::KeyValueStore file(settingsFile());
+        file.setBool("KEY_SFX", false);
+        file.setInt("KEY_AI_MODE", 1);
+        file.setString("KEY_PLAYER_ONE_NAME", "Carla");
+        file.setString("KEY_PLAYER_TWO_NAME", "Dario");
+        file.setString("KEY_FIRST_MOVE", "O");
+    }
+    restart();
+    const std::string before = fileBytes();
+    state->loadData();
+    EXPECT_FALSE(state->isSFXEnabled());
+    EXPECT_FALSE(SoundUtils::getInstance()->isEnabled());
+    EXPECT_EQ(state->getAiMode(), core::EASY) << "the stored difficulty is never read back";
+    EXPECT_EQ(state->getPlayerOneName(), "Carla");
+    EXPECT_EQ(state->getPlayerTwoName(), "Dario");
+    EXPECT_EQ(state->getFirstMove(), "O");
+    EXPECT_EQ(fileBytes(), before) << "loading writes nothing";
+}
+
 TEST_F(GameState, MemoryOnlyValuesAreNotStored) {
     state->loadData();
     state->setCurrentThemeType(core::NEON);
@@ -135,7 +191,12 @@ TEST_F(GameState, ResetWinsZeroesTheTalliesAndTouchesNothingElse) {
     saved.cells[2] = 1;
     state->setSavedLevel(saved);
 
+    state->setPlayerTwoName("Bruno");
+    const std::string storedBefore = fileBytes();
+
     state->resetWins();
+    EXPECT_EQ(fileBytes(), storedBefore) << "the store is not written";
+    EXPECT_EQ(state->getPlayerTwoName(), "Bruno");
     EXPECT_EQ(state->getPlayerOneWins(), 0);
     EXPECT_EQ(state->getPlayerTwoWins(), 0);
     EXPECT_EQ(state->getNumberOfTies(), 0);
