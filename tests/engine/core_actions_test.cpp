@@ -177,7 +177,8 @@ TEST_F(Actions, ElasticOutWithPeriodOneOvershootsAndSettlesExactlyOnTheTarget) {
         director().stepFrames(1);
         highest = std::max(highest, node_->getPosition().x);
     }
-    EXPECT_GT(highest, 102.0f);  // the classic curve swings about 3 % past the goal at mid-time
+    EXPECT_GT(highest,
+              102.0f);  // the classic curve swings about 5 % past the goal, a third of the way in
     director().stepFrames(1);
     EXPECT_EQ(node_->getPosition().x, 100.0f);
     director().stepFrames(10);
@@ -196,6 +197,57 @@ TEST_F(Actions, ElasticInWindsUpBehindTheStartAndEndsExactlyOnTheTarget) {
     director().stepFrames(1);
     EXPECT_EQ(node_->getScale(), 2.0f);
 }
+
+// The period sets where the classic elastic curve swings furthest and how far: a one-second move
+// from 0 to 100 sampled at 60 frames a second. Ease-in mirrors ease-out (in(t) = 1 - out(1 - t)),
+// so it dips behind the start as far as ease-out swings past the goal.
+struct ElasticCase {
+    std::string name;
+    friend void PrintTo(const ElasticCase& c, std::ostream* os) { *os << c.name; }
+    bool out;
+    float period;
+    int extremeFrame;  // the sampled frame furthest from the straight path
+    float extremeX;
+};
+
+class ElasticSwing : public Actions, public ::testing::WithParamInterface<ElasticCase> {};
+
+TEST_P(ElasticSwing, PeriodSetsTheFurthestPointAndTheEndIsExact) {
+    const ElasticCase& c = GetParam();
+    node_->setPosition(0, 0);
+    engine::TimedAction* move = actions::moveTo(1.0f, {100, 0});
+    node_->runAction(c.out ? actions::elasticOut(move, c.period)
+                           : actions::elasticIn(move, c.period));
+    int extremeFrame = 0;
+    float extremeX = 0.0f;
+    for (int frame = 1; frame <= 60; ++frame) {
+        director().stepFrames(1);
+        const float x = node_->getPosition().x;
+        if (c.out ? x > extremeX : x < extremeX) {
+            extremeX = x;
+            extremeFrame = frame;
+        }
+        if (frame < 60) {
+            EXPECT_NE(x, 100.0f) << "frame " << frame << " is not the end";
+        }
+    }
+    EXPECT_EQ(extremeFrame, c.extremeFrame);
+    EXPECT_NEAR(extremeX, c.extremeX, 0.01f);
+    EXPECT_EQ(node_->getPosition().x, 100.0f);
+    director().stepFrames(5);
+    EXPECT_EQ(node_->getPosition().x, 100.0f);
+    EXPECT_EQ(node_->getNumberOfRunningActions(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, ElasticSwing,
+                         ::testing::Values(ElasticCase{"OutPeriodOne", true, 1.0f, 22, 105.269f},
+                                           ElasticCase{"OutPeriodHalf", true, 0.5f, 13, 120.347f},
+                                           ElasticCase{"OutUsualPeriod", true, 0.3f, 8, 137.292f},
+                                           ElasticCase{"InPeriodOne", false, 1.0f, 38, -5.269f},
+                                           ElasticCase{"InPeriodHalf", false, 0.5f, 47, -20.347f}),
+                         [](const ::testing::TestParamInfo<ElasticCase>& param) {
+                             return param.param.name;
+                         });
 
 TEST_F(Actions, RepeatRunsItsActionTheGivenNumberOfTimesFromWhereEachRoundLeftOff) {
     int calls = 0;
