@@ -466,6 +466,27 @@ TEST_F(TurnFlow, AnEndTestFromInsideTheResultListenerAnnouncesNothingMore) {
     EXPECT_EQ(state->getPlayerOneWins(), 1);
 }
 
+// Start of play tests the board only on the way to the computer's opening move: with a person to
+// open, even a finished restored board stays unannounced until the next move is tried.
+TEST_F(TurnFlow, StartOfPlayTestsTheEndOnlyWhenTheComputerIsToOpen) {
+    struct Case {
+        core::GAME_MODE mode;
+        const char* firstMove;
+        int opener;
+    };
+    for (const Case& c : {Case{core::SINGLE_PLAYER, "X", 1}, Case{core::TWO_PLAYER, "O", 2},
+                          Case{core::ONLINE, "O", 2}}) {
+        state->setCurrentGameMode(c.mode);
+        state->setFirstMove(c.firstMove);
+        game.resetLevelData();
+        game.setLevelData(boardOf("XXXOO...."));
+        game.init();
+        EXPECT_TRUE(recorder->posted.empty()) << "mode " << c.mode;
+        EXPECT_EQ(game.getCurrentPlayerIndex(), c.opener) << "mode " << c.mode;
+        EXPECT_EQ(state->getPlayerOneWins(), 0) << "mode " << c.mode;
+    }
+}
+
 TEST_F(TurnFlow, ARestoredBoardIsPlayedOn) {
     game.resetLevelData();
     game.setLevelData(boardOf("X...O...."));
