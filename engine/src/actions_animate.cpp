@@ -42,6 +42,14 @@ class Animate final : public TimedAction {
             original_ = sprite_->getSpriteFrame();
             original_->retain();
         }
+        // The first frame is the animation's state at time 0, so it shows from the start: on the
+        // frame the animation is run and on each restart of a repeat. Frames shorter than a frame
+        // interval would otherwise make the first one never seen.
+        if (sprite_ != nullptr && !animation_->frames().empty() &&
+            animation_->frames().front() != nullptr) {
+            sprite_->setSpriteFrame(animation_->frames().front());
+            shown_ = 0;
+        }
     }
 
     void update(float progress) override {

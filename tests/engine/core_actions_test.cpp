@@ -447,6 +447,64 @@ TEST_F(Actions, AnimateShowsEachFrameForItsDelayThenRestoresTheFirstPicture) {
     EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
 }
 
+// Which face a sprite shows, counted in frames after the animation was run (0 = before the next
+// frame), at 60 frames a second.
+struct FaceCase {
+    std::string name;
+    friend void PrintTo(const FaceCase& c, std::ostream* os) { *os << c.name; }
+    int faces;
+    float delayPerFace;
+    bool forever;
+    std::vector<std::pair<int, int>> shownAfter;  // (frames stepped, face index)
+};
+
+class AnimationFaces : public Actions, public ::testing::WithParamInterface<FaceCase> {};
+
+TEST_P(AnimationFaces, TheFirstFaceShowsFromTheStartAndEachFollowsInItsTime) {
+    const FaceCase& c = GetParam();
+    std::vector<engine::SpriteFrame*> faces;
+    for (int i = 0; i < c.faces; ++i) {
+        faces.push_back(engine::SpriteFrame::create(TRELLINE_TEST_PICTURE, {4 * i, 0, 4, 4}));
+        ASSERT_NE(faces.back(), nullptr);
+    }
+    // The sprite starts on a picture that is none of the faces.
+    engine::Sprite* sprite = engine::Sprite::create(TRELLINE_TEST_PICTURE, {0, 100, 8, 8});
+    ASSERT_NE(sprite, nullptr);
+    scene_->addChild(sprite);
+    engine::TimedAction* animate =
+        actions::animate(engine::Animation::create(faces, c.delayPerFace));
+    sprite->runAction(c.forever ? actions::repeatForever(animate) : animate);
+    int stepped = 0;
+    for (const auto& [frame, face] : c.shownAfter) {
+        director().stepFrames(frame - stepped);
+        stepped = frame;
+        EXPECT_EQ(sprite->getSpriteFrame(), faces[static_cast<std::size_t>(face)])
+            << "after " << frame << " frames";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timings, AnimationFaces,
+    ::testing::Values(
+        // Twenty faces of 0.01 s go round every 0.2 s, twelve frames: several faces pass within
+        // one frame, and each round begins on the first face again.
+        FaceCase{"FacesShorterThanAFrameRepeated",
+                 20,
+                 0.01f,
+                 true,
+                 {{0, 0}, {1, 1}, {6, 10}, {11, 18}, {12, 0}, {13, 1}, {24, 0}, {30, 10}}},
+        FaceCase{"FacesLongerThanAFramePlayedOnce",
+                 3,
+                 0.1f,
+                 false,
+                 {{0, 0}, {5, 0}, {6, 1}, {12, 2}, {18, 2}, {30, 2}}},
+        FaceCase{"FacesLongerThanAFrameRepeated",
+                 3,
+                 0.1f,
+                 true,
+                 {{0, 0}, {6, 1}, {17, 2}, {18, 0}, {24, 1}, {36, 0}}}),
+    [](const ::testing::TestParamInfo<FaceCase>& param) { return param.param.name; });
+
 TEST_F(Actions, AnimateOnANodeThatIsNoSpriteChangesNothing) {
     core_test::LogCapture logs;
     engine::SpriteFrame* frame = engine::SpriteFrame::create(TRELLINE_TEST_PICTURE, {0, 0, 10, 10});

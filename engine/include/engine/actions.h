@@ -34,8 +34,8 @@ Action* repeatForever(TimedAction* action);
 // Elastic easing of an inner action; `period` as in the classic elastic curve (0.3 is the usual).
 TimedAction* elasticIn(TimedAction* inner, float period = 0.3f);
 TimedAction* elasticOut(TimedAction* inner, float period = 0.3f);
-// Shows the animation's frames on the target sprite, then (restoreOriginal) its first picture
-// again.
+// Shows the animation's frames on the target sprite, the first one as soon as it starts, then
+// (restoreOriginal) the sprite's own picture again.
 TimedAction* animate(Animation* animation, bool restoreOriginal = false);
 
 }  // namespace engine::actions
