@@ -139,6 +139,33 @@ inline const std::vector<Layout> kLayouts{
 // The click-callback name the screens answer.
 inline const std::string kClickCallback = "onClick";
 
+// The fonts that write the localized captions: the chalk and the neon theme's.
+inline const std::vector<std::string> kCaptionFonts{"CoveredByYourGrace.ttf",
+                                                    "Neuron W03 Demibold.ttf"};
+
+// Fixed texts the screens write (not from the text tables), with the font each is written in.
+struct FixedTexts {
+    std::string font;
+    std::vector<std::string> texts;
+};
+
+inline const std::vector<FixedTexts> kFixedTexts{
+    // Counters and names on the scoreboard (either theme's font), the waiting text, the main
+    // menu's button titles and its line of connection states.
+    {"CoveredByYourGrace.ttf",
+     {"0123456789", "You", "Opponent", "Loading . . .", "1 Player", "2 Player", "Online Mode",
+      "Welcome!", "connecting to server", "connected successfully!", "joining lobby",
+      "joined the lobby! waiting for other player", "leaving the lobby", "left the lobby!",
+      "oops! can't contact server", "disconnected! trying to reconnect.."}},
+    {"Neuron W03 Demibold.ttf", {"0123456789", "You", "Opponent"}},
+    // The mode-change notice and the opponent search pop-up.
+    {"GOTHIC.ttf",
+     {"Online game joined. ENJOY!!", "You", "Opponent", "Searching for a player...",
+      "00:0123456789"}},
+    // The end-of-game label.
+    {"comicbd.ttf", {"WINS!", "DRAW"}},
+};
+
 // Letters of the Spanish texts every font must draw.
 inline const std::vector<char32_t> kSpanishLetters{U'á', U'é', U'í', U'ó', U'ú', U'ñ', U'Á', U'É',
                                                    U'Í', U'Ó', U'Ú', U'Ñ', U'ü', U'¿', U'¡'};

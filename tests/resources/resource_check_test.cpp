@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 
 #include "resource_catalogue.h"
@@ -124,6 +125,21 @@ TEST_P(MainMenuSheets, TogetherHoldEveryMenuFrame) {
     }
 }
 
+TEST_P(MainMenuSheets, NameEachFrameOnce) {
+    // A sheet added later takes over a frame name an earlier one had, so sheets loaded together
+    // must not share a name.
+    std::map<std::string, std::string> owner;
+    for (const std::string& sheetName : cat::kMainMenuSheets) {
+        std::string error;
+        const auto sheet = files::readSheet(GetParam() + sheetName, error);
+        ASSERT_TRUE(sheet) << error;
+        for (const auto& entry : sheet->frames) {
+            const auto [it, fresh] = owner.emplace(entry.first, sheetName);
+            EXPECT_TRUE(fresh) << entry.first << " is in " << it->second << " and " << sheetName;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Resources, MainMenuSheets, ::testing::ValuesIn(cat::kThemes), NameCase{});
 
 // ---- layouts --------------------------------------------------------------------------------
@@ -188,6 +204,15 @@ TEST_P(LayoutFile, TextsAndButtonsLieAboveTintAndFrame) {
     });
 }
 
+TEST_P(LayoutFile, TextsUseShippedFonts) {
+    walk(layout_["root"], 0, [](const nlohmann::json& record, int) {
+        if (record.value("type", std::string()) != "Text") return;
+        const std::string font = record.value("font", std::string());
+        EXPECT_NE(std::find(cat::kFonts.begin(), cat::kFonts.end(), font), cat::kFonts.end())
+            << record.value("name", std::string()) << " names the font \"" << font << "\"";
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Resources, LayoutFile, ::testing::ValuesIn(cat::kLayouts),
                          [](const auto& tested) { return tested.param.base; });
 
@@ -243,6 +268,44 @@ TEST_P(Font, OpensAndDrawsSpanishLetters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resources, Font, ::testing::ValuesIn(cat::kFonts), NameCase{});
+
+// The letters of `text` that `face` does not draw, as text for a failure message.
+std::string missingLetters(const files::FontFace& face, const std::string& text) {
+    std::string missing;
+    for (char32_t letter : files::decodeUtf8(text)) {
+        if (!face.provides(letter)) {
+            missing += " U+" + std::to_string(static_cast<unsigned>(letter));
+        }
+    }
+    return missing;
+}
+
+TEST(FontCoverage, ThemeFontsDrawEveryTextOfBothTables) {
+    // A localized caption is written in the theme's font, so both fonts draw every text.
+    for (const std::string& font : cat::kCaptionFonts) {
+        const files::FontFace face(font, 24);
+        ASSERT_TRUE(face.isOpen()) << font;
+        for (const std::string& tableName : cat::kTextTables) {
+            std::string error;
+            const auto table = files::readStringTable(tableName, error);
+            ASSERT_TRUE(table) << error;
+            for (const auto& [id, text] : *table) {
+                EXPECT_EQ(missingLetters(face, text), "")
+                    << font << " cannot draw " << tableName << " " << id << ": " << text;
+            }
+        }
+    }
+}
+
+TEST(FontCoverage, EveryFixedTextIsDrawnByItsFont) {
+    for (const cat::FixedTexts& fixed : cat::kFixedTexts) {
+        const files::FontFace face(fixed.font, 24);
+        ASSERT_TRUE(face.isOpen()) << fixed.font;
+        for (const std::string& text : fixed.texts) {
+            EXPECT_EQ(missingLetters(face, text), "") << fixed.font << " cannot draw: " << text;
+        }
+    }
+}
 
 TEST(FontLicences, EveryFontHasItsLicenceBesideIt) {
     const std::filesystem::path folder =

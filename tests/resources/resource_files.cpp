@@ -138,6 +138,50 @@ std::optional<std::map<std::string, std::string>> readStringTable(const std::str
     return table;
 }
 
+std::u32string decodeUtf8(const std::string& text) {
+    std::u32string letters;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x6  ? 2
+                                   : (lead >> 4) == 0xE  ? 3
+                                   : (lead >> 3) == 0x1E ? 4
+                                                         : 0;
+        char32_t letter = length == 1 ? lead : lead & (0x7FU >> length);
+        bool valid = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            letter = (letter << 6) | (next & 0x3F);
+        }
+        letters.push_back(valid ? letter : U'\uFFFD');
+        i += valid ? length : 1;
+    }
+    return letters;
+}
+
+FontFace::FontFace(const std::string& name, int size) {
+    initialised_ = TTF_Init() == 0;
+    const auto path = find(name);
+    if (initialised_ && path) font_ = TTF_OpenFont(path->c_str(), size);
+}
+
+FontFace::~FontFace() {
+    if (font_ != nullptr) TTF_CloseFont(font_);
+    if (initialised_) TTF_Quit();
+}
+
+bool FontFace::provides(char32_t letter) const {
+    return font_ != nullptr && TTF_GlyphIsProvided32(font_, static_cast<Uint32>(letter)) != 0;
+}
+
+int FontFace::width(const std::string& text) const {
+    int w = 0;
+    int h = 0;
+    if (font_ == nullptr || TTF_SizeUTF8(font_, text.c_str(), &w, &h) != 0) return -1;
+    return w;
+}
+
 nlohmann::json readLayout(const std::string& base) {
     const auto path = find(base + ".layout.json");
     if (!path) return nlohmann::json::value_t::discarded;

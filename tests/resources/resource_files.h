@@ -1,6 +1,7 @@
 #pragma once
 // Reading the shipped resource folders directly (no engine): where a name resolves, pictures'
 // sizes, property lists and layout files.
+#include <SDL_ttf.h>
 #include <plist/plist.h>
 
 #include <filesystem>
@@ -55,6 +56,26 @@ struct Point {
     double x = 0.0;
     double y = 0.0;
 };
+// The code points of a UTF-8 text (an invalid byte becomes U+FFFD, which no font here provides).
+std::u32string decodeUtf8(const std::string& text);
+
+// A shipped font opened at one size through SDL_ttf (which it keeps initialised while it lives).
+class FontFace {
+  public:
+    FontFace(const std::string& name, int size);
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+    [[nodiscard]] bool isOpen() const { return font_ != nullptr; }
+    [[nodiscard]] bool provides(char32_t letter) const;
+    // Width in points of one line of UTF-8 text; -1 when it cannot be measured.
+    [[nodiscard]] int width(const std::string& text) const;
+
+  private:
+    TTF_Font* font_ = nullptr;
+    bool initialised_ = false;
+};
+
 // Position in the root's space of a direct child of the root (or a child of one of its children,
 // given as "parent/child").
 std::optional<Point> rootPosition(const nlohmann::json& layout, const std::string& path);

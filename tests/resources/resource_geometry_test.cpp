@@ -3,9 +3,12 @@
 // three cells from each of its start positions, pieces fit their cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <ostream>
+#include <stdexcept>
+#include <utility>
 
 #include "resource_catalogue.h"
 #include "resource_files.h"
@@ -108,6 +111,241 @@ TEST_P(Theme, FullScreenPicturesCoverTheScreenFromWherePlaced) {
     }
 }
 
+// ---- layouts' elements on the pictures behind them -----------------------------------------
+
+// The record at "parent/name" (or "name") under the layout's root, or null.
+const nlohmann::json* layoutRecord(const nlohmann::json& layout, const std::string& path) {
+    const nlohmann::json* node = &layout.at("root");
+    std::string rest = path;
+    while (node != nullptr && !rest.empty()) {
+        const auto slash = rest.find('/');
+        node = files::child(*node, rest.substr(0, slash));
+        rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
+    }
+    return node;
+}
+
+// A box in design points.
+struct Box {
+    double left, right, bottom, top;
+    [[nodiscard]] bool inside(const Box& outer) const {
+        return left >= outer.left && right <= outer.right && bottom >= outer.bottom &&
+               top <= outer.top;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Box& b) {
+    return os << "x " << b.left << ".." << b.right << ", y " << b.bottom << ".." << b.top;
+}
+
+Box centredBox(files::Point centre, double width, double height) {
+    return {centre.x - width / 2, centre.x + width / 2, centre.y - height / 2,
+            centre.y + height / 2};
+}
+
+// The font a theme writes its localized captions and scoreboard texts in.
+std::string themeFont(const std::string& theme) {
+    return theme == "neon_" ? "Neuron W03 Demibold.ttf" : "CoveredByYourGrace.ttf";
+}
+
+int fontSizeOf(const std::string& layout, const std::string& path) {
+    const nlohmann::json json = files::readLayout(layout);
+    const nlohmann::json* record = layoutRecord(json, path);
+    if (record == nullptr) throw std::runtime_error(layout + " lacks " + path);
+    return record->value("fontSize", 0);
+}
+
+// A localized caption and what it is written on: a frame of the game sheet, a themed picture, or
+// the touch area of a layout button; `margin` points stay clear on each side.
+struct CaptionPlate {
+    std::string layout;
+    std::string caption;  // path of the text widget under the root
+    enum class Kind { Frame, ThemedPicture, Button } kind;
+    std::string plate;
+    double margin;
+};
+
+const std::vector<CaptionPlate> kCaptionPlates{
+    {"GameScene", "lbl_parent/lblEasy", CaptionPlate::Kind::Frame, "Small_Button.png", 14},
+    {"GameScene", "lbl_parent/lblMedium", CaptionPlate::Kind::Frame, "Small_Button.png", 14},
+    {"GameScene", "lbl_parent/lblHard", CaptionPlate::Kind::Frame, "Small_Button.png", 14},
+    {"GameScene", "lbl_parent/lblOffline", CaptionPlate::Kind::Frame, "Large_Button.png", 14},
+    // The online caption sits in a slot of the two-player frame drawn as large as that button.
+    {"GameScene", "lbl_parent/lblOnline", CaptionPlate::Kind::Frame, "Large_Button.png", 14},
+    {"GameExitPopUp", "lbl_parent/lblYes", CaptionPlate::Kind::Button, "btn_yes", 14},
+    {"GameExitPopUp", "lbl_parent/lblNo", CaptionPlate::Kind::Button, "btn_no", 14},
+    {"GameExitPopUp", "lbl_parent/lblInfo", CaptionPlate::Kind::ThemedPicture, "Exit_Frame.png",
+     20},
+    {"MultiplayerExitPopUp", "lbl_parent/lblYes", CaptionPlate::Kind::Button, "btn_yes", 14},
+    {"MultiplayerExitPopUp", "lbl_parent/lblNo", CaptionPlate::Kind::Button, "btn_no", 14},
+    {"MultiplayerExitPopUp", "lbl_parent/lblMpExitInfo", CaptionPlate::Kind::ThemedPicture,
+     "Exit_Frame.png", 20},
+};
+
+double plateWidth(const CaptionPlate& plate, const std::string& theme) {
+    switch (plate.kind) {
+        case CaptionPlate::Kind::Frame:
+            return frameOf(theme + "GamePlay.plist", plate.plate).width;
+        case CaptionPlate::Kind::ThemedPicture: {
+            const auto size = files::pictureSize(theme + plate.plate);
+            if (!size) throw std::runtime_error(theme + plate.plate + " unreadable");
+            return size->width;
+        }
+        case CaptionPlate::Kind::Button: {
+            const nlohmann::json layout = files::readLayout(plate.layout);
+            const nlohmann::json* button = layoutRecord(layout, plate.plate);
+            if (button == nullptr) throw std::runtime_error(plate.layout + " lacks " + plate.plate);
+            return button->at("size").at(0).get<double>();
+        }
+    }
+    return 0;
+}
+
+struct LanguageCase {
+    std::string theme;
+    std::string table;
+    friend void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.theme << c.table; }
+};
+
+class ThemeAndLanguage : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(ThemeAndLanguage, CaptionsFitWhatTheyAreWrittenOn) {
+    const std::string font = themeFont(GetParam().theme);
+    std::string error;
+    const auto table = files::readStringTable(GetParam().table, error);
+    ASSERT_TRUE(table) << error;
+    for (const CaptionPlate& plate : kCaptionPlates) {
+        const files::FontFace face(font, fontSizeOf(plate.layout, plate.caption));
+        ASSERT_TRUE(face.isOpen()) << font;
+        const std::string id = plate.caption.substr(plate.caption.rfind('/') + 1);
+        const std::string& text = table->at(id);
+        const double room = plateWidth(plate, GetParam().theme) - 2 * plate.margin;
+        EXPECT_LE(face.width(text), room)
+            << plate.layout << " " << id << " \"" << text << "\" in " << font;
+    }
+}
+
+std::vector<LanguageCase> languageCases() {
+    std::vector<LanguageCase> cases;
+    for (const std::string& theme : cat::kThemes) {
+        for (const std::string& table : cat::kTextTables) cases.push_back({theme, table});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, ThemeAndLanguage, ::testing::ValuesIn(languageCases()),
+                         [](const auto& tested) {
+                             const std::string& table = tested.param.table;
+                             return tested.param.theme + table.substr(0, table.find('.'));
+                         });
+
+TEST_P(Theme, ScoreboardTextsStayOnTheScoreboardApart) {
+    // Names at the size the turn highlight gives them, counters with two digits.
+    struct Label {
+        const char* node;
+        const char* text;
+        int size;  // 0: the layout's
+    };
+    const std::vector<Label> labels{{"lblX", "You", 28},
+                                    {"lblO", "Opponent", 28},
+                                    {"lbl_P1_W", "88", 0},
+                                    {"lblDraw", "88", 0},
+                                    {"lbl_P2_W", "88", 0}};
+    const files::Rect board = frameOf(GetParam() + "GamePlay.plist", "ScoreBoard.png");
+    Box inner = centredBox(placeholder("GameScene", "scoreBoard"), board.width, board.height);
+    inner.left += 20;
+    inner.right -= 20;
+    std::vector<Box> boxes;
+    for (const Label& label : labels) {
+        const int size = label.size != 0 ? label.size : fontSizeOf("GameScene", label.node);
+        const files::FontFace face(themeFont(GetParam()), size);
+        ASSERT_TRUE(face.isOpen());
+        boxes.push_back(
+            centredBox(placeholder("GameScene", label.node), face.width(label.text), size));
+        EXPECT_TRUE(boxes.back().inside(inner)) << label.node << " spans " << boxes.back();
+    }
+    for (std::size_t a = 0; a < boxes.size(); ++a) {
+        for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+            const bool apart = boxes[a].right <= boxes[b].left || boxes[b].right <= boxes[a].left ||
+                               boxes[a].top <= boxes[b].bottom || boxes[b].top <= boxes[a].bottom;
+            EXPECT_TRUE(apart) << labels[a].node << " overlaps " << labels[b].node;
+        }
+    }
+}
+
+TEST_P(Theme, RaisedTopMenuLeavesTheScreen) {
+    // Up, the frame and every button and caption rest at the scoreboard's y plus 200.
+    const double raisedY = placeholder("GameScene", "scoreBoard").y + 200;
+    const std::vector<std::pair<std::string, std::string>> parts{
+        {"ai_Frame.png", "scoreBoard"},  {"pvp_Frame.png", "scoreBoard"},
+        {"Small_Button.png", "easyBtn"}, {"Small_Button.png", "mediumBtn"},
+        {"Small_Button.png", "hardBtn"}, {"Large_Button.png", "offlineBtn"}};
+    for (const auto& [frame, node] : parts) {
+        const files::Rect r = frameOf(GetParam() + "GamePlay.plist", frame);
+        EXPECT_GE(raisedY - r.height / 2.0, kDesignHeight) << frame << " on " << node;
+    }
+    for (const char* caption : {"lblEasy", "lblMedium", "lblHard", "lblOffline", "lblOnline"}) {
+        const double size = fontSizeOf("GameScene", std::string("lbl_parent/") + caption);
+        EXPECT_GE(raisedY - size, kDesignHeight) << caption;
+    }
+}
+
+TEST_P(Theme, ExitPopUpButtonsAndTextsLieOnTheFrame) {
+    const auto frameSize = files::pictureSize(GetParam() + "Exit_Frame.png");
+    ASSERT_TRUE(frameSize);
+    for (const std::string layoutName : {"GameExitPopUp", "MultiplayerExitPopUp"}) {
+        const nlohmann::json layout = files::readLayout(layoutName);
+        const Box frame =
+            centredBox(placeholder(layoutName, "bkgPopUp"), frameSize->width, frameSize->height);
+        for (const char* button : {"btn_yes", "btn_no"}) {
+            const nlohmann::json* record = layoutRecord(layout, button);
+            ASSERT_NE(record, nullptr) << button;
+            const Box box =
+                centredBox(placeholder(layoutName, button), record->at("size").at(0).get<double>(),
+                           record->at("size").at(1).get<double>());
+            EXPECT_TRUE(box.inside(frame)) << layoutName << " " << button << " spans " << box;
+        }
+        // In the neon theme the quit dialog moves its message up by 10 and its answers down by 10.
+        const bool shifted = GetParam() == "neon_" && layoutName == "GameExitPopUp";
+        const std::string message = layoutName == "GameExitPopUp" ? "lblInfo" : "lblMpExitInfo";
+        for (const std::string& text : {message, std::string("lblYes"), std::string("lblNo")}) {
+            const std::string path = "lbl_parent/" + text;
+            const double size = fontSizeOf(layoutName, path);
+            files::Point at = placeholder(layoutName, path);
+            if (shifted) at.y += text == message ? 10 : -10;
+            const Box box = centredBox(at, 0, size);
+            EXPECT_TRUE(box.inside(frame)) << layoutName << " " << text << " spans " << box;
+        }
+    }
+}
+
+TEST_P(Theme, PauseButtonsLandInsideTheCircle) {
+    const std::string sheet = GetParam() + "PauseMenu.plist";
+    const bool neon = GetParam() == "neon_";
+    const files::Point circleAt = placeholder("PauseMenu", "tint");
+    const double circleRadius = frameOf(sheet, "Circle.png").width / 2.0;
+    struct Landing {
+        const char* frame;
+        const char* node;
+        files::Point shift;  // where the menu puts the button relative to its placeholder
+    };
+    const std::vector<Landing> landings{
+        {"play_button.png", "center", {0, neon ? -20.0 : 0.0}},
+        {"reset_button.png", "reset", {neon ? 5.0 : 0.0, neon ? -10.0 : 0.0}},
+        {"home_button.png", "menu", {0, neon ? -5.0 : 5.0}},
+        {"sound_button_on.png", "feedback", {0, neon ? 5.0 : 0.0}},
+        {"sound_button_off_stick.png", "feedback", {0, neon ? 5.0 : 0.0}},
+    };
+    for (const Landing& landing : landings) {
+        const files::Point at = placeholder("PauseMenu", landing.node);
+        const files::Rect r = frameOf(sheet, landing.frame);
+        const double reach =
+            std::hypot(at.x + landing.shift.x - circleAt.x, at.y + landing.shift.y - circleAt.y) +
+            std::max(r.width, r.height) / 2.0;
+        EXPECT_LE(reach, circleRadius) << landing.frame << " on " << landing.node;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Resources, Theme, ::testing::ValuesIn(cat::kThemes),
                          [](const auto& tested) {
                              return tested.param.substr(0, tested.param.size() - 1);
@@ -173,6 +411,38 @@ INSTANTIATE_TEST_SUITE_P(Resources, WinLine, ::testing::ValuesIn(strikeCases()),
                              return tested.param.theme.substr(0, tested.param.theme.size() - 1) +
                                     tested.param.strike.name;
                          });
+
+TEST(SearchPopUp, PicturesAndTextsLieOnTheCard) {
+    // The pop-up places its children in proportion to the 480 x 800 screen, on the card centred in
+    // it; the texts are written in the gothic font.
+    const auto card = files::pictureSize("chalk_bkgSearchingOpp.png");
+    ASSERT_TRUE(card);
+    const Box cardBox =
+        centredBox({kDesignWidth / 2, kDesignHeight / 2}, card->width, card->height);
+    const auto photo = files::pictureSize("sprPlayerPhoto.png");
+    ASSERT_TRUE(photo);
+    for (const auto& [name, box] :
+         {std::pair{"player picture", centredBox({0.315 * kDesignWidth, 0.628 * kDesignHeight},
+                                                 photo->width, photo->height)},
+          std::pair{"opponent picture",
+                    centredBox({0.71 * kDesignWidth, 0.628 * kDesignHeight}, 94, 94)}}) {
+        EXPECT_TRUE(box.inside(cardBox)) << name << " spans " << box;
+    }
+    struct Line {
+        const char* text;
+        double x, y;  // factors of the screen's size
+        int size;
+    };
+    for (const Line& line :
+         {Line{"You", 0.315, 0.525, 23}, Line{"Opponent", 0.71, 0.525, 23},
+          Line{"Searching for a player...", 0.53, 0.38, 20}, Line{"00:61", 0.53, 0.455, 23}}) {
+        const files::FontFace face("GOTHIC.ttf", line.size);
+        ASSERT_TRUE(face.isOpen());
+        const Box box = centredBox({line.x * kDesignWidth, line.y * kDesignHeight},
+                                   face.width(line.text), line.size);
+        EXPECT_TRUE(box.inside(cardBox)) << line.text << " spans " << box;
+    }
+}
 
 TEST(OpponentPicture, IsAStripOfTwentySquareFaces) {
     const auto size = files::pictureSize("oppPlayerImg.png");

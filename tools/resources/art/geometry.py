@@ -20,17 +20,21 @@ BOARD_PICTURE = 420  # square; covers the touch area with 7.5 points to spare on
 # Scoreboard and the sliding top menu share one place; the menu rests 200 points higher when up.
 SCOREBOARD_POS = (240, 712)
 SCOREBOARD_SIZE = (452, 140)
-ICON_X_POS = (95, 742)
-ICON_O_POS = (385, 742)
-NAME_X_POS = (95, 680)
-NAME_O_POS = (385, 680)
+# The names sit under the icons; "Opponent" in the neon font at the turn highlight's size 28 is 151
+# points wide and must stay clear of the scoreboard's border.
+ICON_X_POS = (112, 742)
+ICON_O_POS = (368, 742)
+NAME_X_POS = (112, 680)
+NAME_O_POS = (368, 680)
 WINS_X_POS = (178, 730)
 TIES_POS = (240, 730)
 WINS_O_POS = (302, 730)
 TIES_MARK_POS = (240, 690)  # the "=" drawn on the scoreboard under the tie counter
 ARROW_POS = (240, 626)
 
-SMALL_BUTTON = (90, 70)
+# The difficulty buttons are wider than the game's nominal 90 so that "Medium" / "Normal" in the neon
+# font at size 22 (93 points) fits inside the drawn outline.
+SMALL_BUTTON = (126, 70)
 LARGE_BUTTON = (140, 70)
 EASY_POS = (110, 712)
 MEDIUM_POS = (240, 712)

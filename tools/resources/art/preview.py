@@ -71,6 +71,26 @@ def game_screen(theme, frames, pictures, fonts):
     return s.image
 
 
+def top_menu_screen(theme, frames, pictures, fonts):
+    """The game screen with the difficulty menu slid down over the (faded-out) scoreboard."""
+    s = Screen()
+    cx, cy = g.BOARD_CENTRE
+    s.put(pictures[theme.prefix + "background.jpg"], cx, cy)
+    wood_y = g.WOOD_POS[1] + (15 if theme.prefix == "neon_" else 0)
+    s.put(frames["Bench.png"], g.WOOD_POS[0], wood_y)
+    s.put(frames["Game_Board.png"], cx, cy)
+    s.put(frames["ai_Frame.png"], *g.SCOREBOARD_POS)
+    font = fonts["chalk"] if theme.prefix == "chalk_" else fonts["neon"]
+    for caption, pos in (("Easy", g.EASY_POS), ("Medium", g.MEDIUM_POS), ("Hard", g.HARD_POS)):
+        s.put(frames["Small_Button.png"], *pos)
+        # Easy selected: the game colours its caption and leaves the other two white.
+        easy = (87, 227, 229) if theme.prefix == "chalk_" else (0, 255, 255)
+        s.text(caption, *pos, font, 22, easy if caption == "Easy" else (255, 255, 255))
+    s.put(frames["pause_button.png"], W / 2, g.PAUSE_POS[1])
+    s.put(frames["arrow.png"], *g.ARROW_POS)
+    return s.image
+
+
 def menu_screen(theme, frames, pictures, fonts):
     s = Screen()
     s.put(pictures[theme.prefix + "background.jpg"], W / 2, H / 2)
@@ -139,10 +159,11 @@ def search_screen(theme, frames, pictures, fonts):
 
 
 def screens(theme, frames, pictures, fonts, menu_frames):
-    """The main menu (with its own sheets' frames), the game, the pause menu, the exit pop-up and the
-    search pop-up, side by side."""
+    """The main menu (with its own sheets' frames), the game, the game with its difficulty menu down,
+    the pause menu, the exit pop-up and the search pop-up, side by side."""
     shots = [menu_screen(theme, menu_frames, pictures, fonts),
              game_screen(theme, frames, pictures, fonts),
+             top_menu_screen(theme, frames, pictures, fonts),
              pause_screen(theme, frames, pictures),
              exit_screen(theme, frames, pictures, fonts),
              search_screen(theme, menu_frames, pictures, fonts)]
