@@ -242,6 +242,19 @@ TEST(TextTables, SpanishDiffersFromEnglish) {
     EXPECT_NE(english->at("lblInfo"), spanish->at("lblInfo"));
 }
 
+TEST(TextTables, SpanishTranslatesEveryText) {
+    // Only the word that is the same in both languages and the game's name may repeat.
+    const std::set<std::string> same{"lblNo", "lbl_parent"};
+    std::string error;
+    const auto english = files::readStringTable("english.plist", error);
+    const auto spanish = files::readStringTable("spanish.plist", error);
+    ASSERT_TRUE(english && spanish) << error;
+    for (const std::string& id : cat::kTextIds) {
+        if (same.contains(id) || !english->contains(id) || !spanish->contains(id)) continue;
+        EXPECT_NE(english->at(id), spanish->at(id)) << id << " is not translated";
+    }
+}
+
 // ---- fonts ----------------------------------------------------------------------------------
 
 class Font : public ::testing::TestWithParam<std::string> {

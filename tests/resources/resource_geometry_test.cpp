@@ -64,6 +64,14 @@ TEST_P(Theme, BoardPictureCoversTheTouchArea) {
                        kBoardLeft, kBoardRight, kBoardBottom, kBoardTop));
 }
 
+TEST_P(Theme, BoardPictureIsCentredOnTheCells) {
+    // The grid is drawn symmetrically in the picture, so its lines meet the cell borders only when
+    // the picture's centre is the touch area's centre.
+    const files::Point centre = placeholder("GameScene", "backGround");
+    EXPECT_NEAR(centre.x, (kBoardLeft + kBoardRight) / 2, 1.0);
+    EXPECT_NEAR(centre.y, (kBoardBottom + kBoardTop) / 2, 1.0);
+}
+
 TEST_P(Theme, PiecesFitInACell) {
     for (const char* icon : {"iconX", "iconO"}) {
         for (int step = 1; step <= 4; ++step) {
@@ -271,6 +279,19 @@ TEST_P(Theme, ScoreboardTextsStayOnTheScoreboardApart) {
             EXPECT_TRUE(apart) << labels[a].node << " overlaps " << labels[b].node;
         }
     }
+}
+
+TEST_P(Theme, ModeChangeNoticeFitsItsBackdrop) {
+    // The notice's backdrop is drawn at (240, 400); its text is set to the gothic font at 24.
+    const files::Rect backdrop = frameOf(GetParam() + "GamePlay.plist", "Notification_bg.png");
+    Box inner = centredBox({240, 400}, backdrop.width, backdrop.height);
+    inner.left += 20;
+    inner.right -= 20;
+    const files::FontFace face("GOTHIC.ttf", 24);
+    ASSERT_TRUE(face.isOpen());
+    const Box text = centredBox(placeholder("GameScene", "lblPlayersPopUp"),
+                                face.width("Online game joined. ENJOY!!"), 24);
+    EXPECT_TRUE(text.inside(inner)) << "the notice spans " << text;
 }
 
 TEST_P(Theme, RaisedTopMenuLeavesTheScreen) {
