@@ -1,5 +1,7 @@
 #include "core/EventUtils.h"
 
+#include <utility>
+
 #include "engine/director.h"
 #include "engine/events.h"
 
