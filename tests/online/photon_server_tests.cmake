@@ -11,7 +11,8 @@ foreach(name IN ITEMS photon_codec_test photon_common_test)
 endforeach()
 
 # Against a real trelline-server process on loopback.
-foreach(name IN ITEMS server_connect_test server_rooms_test server_abuse_test server_process_test)
+foreach(name IN ITEMS server_connect_test server_rooms_test server_abuse_test server_process_test
+                     photon_callback_thread_test)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE photon photon_wire Boost::system GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TRELLINE_SERVER="$<TARGET_FILE:trelline-server>")
