@@ -216,6 +216,43 @@ TEST_P(LayoutFile, TextsUseShippedFonts) {
 INSTANTIATE_TEST_SUITE_P(Resources, LayoutFile, ::testing::ValuesIn(cat::kLayouts),
                          [](const auto& tested) { return tested.param.base; });
 
+TEST(GameSceneLayout, TextsLieAboveWhatTheScreenPutsUnderThem) {
+    // The screen adds its own elements after loading the layout; at an equal z-order the later one
+    // is drawn on top, so each text needs a z-order above the element it is written on.
+    struct Above {
+        std::string path;  // "parent/name" or "name" under the root
+        int z;             // z-order of the element beneath, as the screen adds it
+        const char* beneath;
+    };
+    const std::vector<Above> cases{
+        {"lbl_parent/lblEasy", 1, "the difficulty buttons"},
+        {"lbl_parent/lblMedium", 1, "the difficulty buttons"},
+        {"lbl_parent/lblHard", 1, "the difficulty buttons"},
+        {"lbl_parent/lblOffline", 1, "the two-player button"},
+        {"lbl_parent/lblOnline", -99, "the two-player frame"},
+        {"lblPlayersPopUp", -1, "the notice's backdrop"},
+        {"lbl_P1_W", -90, "the scoreboard and its icons"},
+        {"lbl_P2_W", -90, "the scoreboard and its icons"},
+        {"lblDraw", -90, "the scoreboard and its icons"},
+        {"lblX", -90, "the scoreboard and its icons"},
+        {"lblO", -90, "the scoreboard and its icons"},
+    };
+    const nlohmann::json layout = files::readLayout("GameScene");
+    ASSERT_FALSE(layout.is_discarded());
+    for (const Above& above : cases) {
+        // Against the screen's own children what counts is the z-order of the text's ancestor
+        // among the root's children (a deeper z orders only within that ancestor).
+        const auto slash = above.path.find('/');
+        const nlohmann::json* top = files::child(layout["root"], above.path.substr(0, slash));
+        ASSERT_NE(top, nullptr) << above.path;
+        const nlohmann::json* node =
+            slash == std::string::npos ? top : files::child(*top, above.path.substr(slash + 1));
+        ASSERT_NE(node, nullptr) << above.path;
+        const int z = top->value("z", 0);
+        EXPECT_GT(z, above.z) << above.path << " would be drawn under " << above.beneath;
+    }
+}
+
 // ---- text tables ----------------------------------------------------------------------------
 
 class TextTable : public ::testing::TestWithParam<std::string> {};
