@@ -49,6 +49,15 @@ void ActionManager::removeAction(Action* action) {
     }
 }
 
+void ActionManager::removeActionFromTarget(const Action* action, const Node* target) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].action == action && entries_[i].target == target && !entries_[i].removed) {
+            removeEntry(i);
+            return;
+        }
+    }
+}
+
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     for (std::size_t i = entries_.size(); i-- > 0;) {
         if (i < entries_.size() && entries_[i].target == target) removeEntry(i);

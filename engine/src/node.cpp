@@ -259,8 +259,10 @@ Action* Node::runAction(Action* action) {
 }
 
 void Node::stopAction(Action* action) {
-    if (action == nullptr || action->target() != this) return;
-    if (Director* director = directorOrNull()) director->getActionManager().removeAction(action);
+    // Looked up by address only: the caller may hold a pointer to an action that has finished.
+    if (action == nullptr) return;
+    if (Director* director = directorOrNull())
+        director->getActionManager().removeActionFromTarget(action, this);
 }
 
 void Node::stopAllActions() {

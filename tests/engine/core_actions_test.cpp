@@ -312,6 +312,48 @@ TEST_F(Actions, StopActionStopsOnlyThatOne) {
     EXPECT_EQ(node_->getRotation(), 90.0f);
 }
 
+// A screen keeps a plain pointer to a delayed call so it can cancel it; by the time it does, the
+// call may have run and the action be gone (the sanitizer build checks that nothing reads it).
+struct KeptPointerCase {
+    std::string name;
+    friend void PrintTo(const KeptPointerCase& c, std::ostream* os) { *os << c.name; }
+    int framesBeforeStop;
+    bool called;
+};
+
+class StopAKeptAction : public Actions, public ::testing::WithParamInterface<KeptPointerCase> {};
+
+TEST_P(StopAKeptAction, CancelsItWhilePendingAndIsHarmlessOnceItHasFinished) {
+    int calls = 0;
+    engine::Action* pending = node_->runAction(
+        actions::sequence({actions::delay(0.5f), actions::call([&] { ++calls; })}));
+    node_->runAction(actions::moveTo(1.0f, {60, 0}));
+    director().stepFrames(GetParam().framesBeforeStop);
+    node_->stopAction(pending);
+    node_->stopAction(pending);  // twice, as a screen that cancels on several paths may
+    director().stepFrames(60);
+    EXPECT_EQ(calls, GetParam().called ? 1 : 0);
+    EXPECT_EQ(node_->getPosition().x, 60.0f) << "the other action ran on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StopAKeptAction,
+                         ::testing::Values(KeptPointerCase{"BeforeTheFirstFrame", 0, false},
+                                           KeptPointerCase{"HalfWayThroughTheDelay", 15, false},
+                                           KeptPointerCase{"OnTheFrameBeforeTheCall", 29, false},
+                                           KeptPointerCase{"LongAfterItFinished", 45, true}),
+                         [](const ::testing::TestParamInfo<KeptPointerCase>& param) {
+                             return param.param.name;
+                         });
+
+TEST_F(Actions, StopActionLeavesAnActionOfAnotherNodeAlone) {
+    Node* other = Node::create();
+    scene_->addChild(other);
+    engine::Action* move = other->runAction(actions::moveTo(0.5f, {30, 0}));
+    node_->stopAction(move);
+    director().stepFrames(30);
+    EXPECT_EQ(other->getPosition().x, 30.0f);
+}
+
 TEST_F(Actions, AnActionOnARemovedNodeStops) {
     node_->retain();  // kept by the test, so only the removal is tested
     node_->runAction(actions::moveTo(1.0f, {100, 0}));

@@ -21,6 +21,9 @@ class ActionManager {
 
     void addAction(Action* action, Node* target);
     void removeAction(Action* action);
+    // Stops `action` if it is still running on `target`. Neither is dereferenced, so a pointer to
+    // an action that has finished (and may be gone) is safe to pass: nothing happens.
+    void removeActionFromTarget(const Action* action, const Node* target);
     void removeAllActionsFromTarget(Node* target);
     [[nodiscard]] std::size_t numberOfRunningActionsInTarget(const Node* target) const;
     // Marks the start of a frame (the director calls it before input). Actions added from now on,

@@ -113,6 +113,9 @@ class Node : public Ref {
     // Starts the action on this node and returns it. The node's action manager keeps it until it is
     // done.
     Action* runAction(Action* action);
+    // Stops one action of this node. An action that has already finished, or runs on another node,
+    // is left alone; the pointer is not dereferenced, so a kept pointer to a finished (and
+    // released) action is safe here.
     void stopAction(Action* action);
     void stopAllActions();
     [[nodiscard]] std::size_t getNumberOfRunningActions() const;
