@@ -281,6 +281,53 @@ TEST_P(Theme, ScoreboardTextsStayOnTheScoreboardApart) {
     }
 }
 
+// The frame of that name in any of the main menu's three sheets.
+files::Rect menuFrame(const std::string& theme, const std::string& frame) {
+    for (const std::string& sheet : cat::kMainMenuSheets) {
+        std::string error;
+        const auto found = files::readSheet(theme + sheet, error);
+        if (found && found->frames.contains(frame)) return found->frames.at(frame);
+    }
+    throw std::runtime_error(theme + " main menu lacks " + frame);
+}
+
+TEST_P(Theme, MainMenuElementsStayOnScreenApart) {
+    // The menu stacks its buttons from y = height / 1.8 down, each the next by a tenth of the
+    // height plus its own height; neon moves each by its offset. The title hangs at height / 1.1
+    // and the connection line (24 points) sits at a tenth of the height.
+    const bool neon = GetParam() == "neon_";
+    struct Button {
+        const char* chalkFrame;
+        files::Point neonShift;
+    };
+    const std::vector<Button> buttons{{"singlePlayerButton.png", {-50, -10}},
+                                      {"twoPlayerButton.png", {-50, 10}},
+                                      {"onlineButton.png", {-10, 0}}};
+    const files::Rect title = menuFrame(GetParam(), "Title.png");
+    std::vector<std::pair<std::string, Box>> boxes{
+        {"title", centredBox({kDesignWidth / 2, kDesignHeight / 1.1}, title.width, title.height)},
+        {"connection line", centredBox({kDesignWidth / 2, kDesignHeight * 0.1}, 0, 24)}};
+    double y = kDesignHeight / 1.8;
+    for (const Button& button : buttons) {
+        const files::Rect r = menuFrame(GetParam(), neon ? "Large_Button.png" : button.chalkFrame);
+        const files::Point at{kDesignWidth / 2 + (neon ? button.neonShift.x : 0),
+                              y + (neon ? button.neonShift.y : 0)};
+        boxes.emplace_back(button.chalkFrame, centredBox(at, r.width, r.height));
+        y -= kDesignHeight * 0.1 + r.height;
+    }
+    const Box screen{0, kDesignWidth, 0, kDesignHeight};
+    for (std::size_t a = 0; a < boxes.size(); ++a) {
+        EXPECT_TRUE(boxes[a].second.inside(screen))
+            << boxes[a].first << " spans " << boxes[a].second;
+        for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+            const Box& p = boxes[a].second;
+            const Box& q = boxes[b].second;
+            EXPECT_TRUE(p.top <= q.bottom || q.top <= p.bottom)
+                << boxes[a].first << " overlaps " << boxes[b].first;
+        }
+    }
+}
+
 TEST_P(Theme, ModeChangeNoticeFitsItsBackdrop) {
     // The notice's backdrop is drawn at (240, 400); its text is set to the gothic font at 24.
     const files::Rect backdrop = frameOf(GetParam() + "GamePlay.plist", "Notification_bg.png");
