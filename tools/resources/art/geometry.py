@@ -32,8 +32,8 @@ WINS_O_POS = (302, 730)
 TIES_MARK_POS = (240, 690)  # the "=" drawn on the scoreboard under the tie counter
 ARROW_POS = (240, 626)
 
-# The difficulty buttons are wider than the game's nominal 90 so that "Medium" / "Normal" in the neon
-# font at size 22 (93 points) fits inside the drawn outline.
+# The difficulty buttons are wider than the game's nominal 90 so that "Medium" / "Normal" in the
+# neon font at size 22 (93 points) fits inside the drawn outline.
 SMALL_BUTTON = (126, 70)
 LARGE_BUTTON = (140, 70)
 EASY_POS = (110, 712)

@@ -159,8 +159,8 @@ def search_screen(theme, frames, pictures, fonts):
 
 
 def screens(theme, frames, pictures, fonts, menu_frames):
-    """The main menu (with its own sheets' frames), the game, the game with its difficulty menu down,
-    the pause menu, the exit pop-up and the search pop-up, side by side."""
+    """The main menu (with its own sheets' frames), the game, the game with its difficulty menu
+    down, the pause menu, the exit pop-up and the search pop-up, side by side."""
     shots = [menu_screen(theme, menu_frames, pictures, fonts),
              game_screen(theme, frames, pictures, fonts),
              top_menu_screen(theme, frames, pictures, fonts),
