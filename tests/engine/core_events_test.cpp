@@ -223,6 +223,38 @@ TEST_F(Events, AListenerRemovedInsideADispatchIsNotCalledAfterwards) {
     EXPECT_EQ(calls_, (std::vector<std::string>{"front"}));
 }
 
+TEST_F(Events, AnEventPostedInsideADispatchIsDeliveredWholeBeforeTheOuterOneGoesOn) {
+    // A turn: the touch handler's "move" listener posts "turn" with its own payload; every listener
+    // reads the payload of the event it was called for.
+    Node* front = Node::create();
+    scene_->addChild(front);
+    auto note = [this](const std::string& who) {
+        return [this, who](CustomEvent* event) {
+            calls_.push_back(who + " " + event->getEventName() + " " +
+                             std::to_string(*static_cast<int*>(event->getUserData())));
+        };
+    };
+    dispatcher().addListenerWithSceneGraphPriority(
+        CustomListener::create("move",
+                               [&, noteFront = note("front")](CustomEvent* event) {
+                                   noteFront(event);
+                                   int player = 2;
+                                   dispatcher().dispatchCustomEvent("turn", &player);
+                                   noteFront(event);
+                               }),
+        front);
+    dispatcher().addListenerWithSceneGraphPriority(CustomListener::create("turn", note("front")),
+                                                   front);
+    dispatcher().addListenerWithSceneGraphPriority(CustomListener::create("move", note("scene")),
+                                                   scene_);
+    dispatcher().addListenerWithSceneGraphPriority(CustomListener::create("turn", note("scene")),
+                                                   scene_);
+    int cell = 4;
+    dispatcher().dispatchCustomEvent("move", &cell);
+    EXPECT_EQ(calls_, (std::vector<std::string>{"front move 4", "front turn 2", "scene turn 2",
+                                                "front move 4", "scene move 4"}));
+}
+
 TEST_F(Events, StopPropagationKeepsTheEventFromLaterListeners) {
     Node* front = Node::create();
     scene_->addChild(front);
