@@ -79,6 +79,34 @@ TEST_F(NetworkLogicFailure, GoingToTheBackgroundReconnectsExactlyOnce) {
     EXPECT_EQ(countOf(lines, "event EVENT_ON_CONNECTED"), 1) << joined(lines);
     EXPECT_THAT(game.run("state"), Contains("state 2 connected successfully!"));
     EXPECT_THAT(game.run("flags"), Contains("flags 0 0 0"));
+
+    // The flag is spent: a later disconnect that is not a trip to the background stays one.
+    game.run("disconnect");
+    auto after = game.run("wait state 8");
+    const auto settled = game.run("pass 60");
+    after.insert(after.end(), settled.begin(), settled.end());
+    EXPECT_THAT(statesIn(after), ElementsAre(8)) << joined(after);
+    EXPECT_THAT(after, Not(Contains("event EVENT_ON_CONNECTED"))) << joined(after);
+}
+
+TEST_F(NetworkLogicFailure, AServerOfAnotherApplicationRefusesTheGame) {
+    stopServer();
+    startServer({"--app-id", "00000000-0000-0000-0000-000000000000"});
+    Driver& game = driver("game");
+    const auto lines = game.run("wait state 7");
+    EXPECT_THAT(lines, Contains("state 7 oops! can't contact server")) << joined(lines);
+    EXPECT_THAT(lines, Not(Contains("event EVENT_ON_CONNECTED"))) << joined(lines);
+    EXPECT_TRUE(server().readErrorUntil([](const std::string& line) {
+        return line.find("refused: wrong application id") != std::string::npos;
+    })) << joined(server().stderrLog());
+    // The refusal is logged as an error on the game's side too, and neither side logs the id.
+    EXPECT_TRUE(game.process().readErrorUntil(
+        [](const std::string& line) { return line.rfind("E/Photon-Demo: ", 0) == 0; }));
+    game.run("pass 5");
+    while (game.process().readErrorLine(std::chrono::milliseconds(0))) {
+    }
+    EXPECT_THAT(game.process().stderrLog(), Not(Contains(HasSubstr(TRELLINE_PHOTON_APP_ID))));
+    EXPECT_THAT(server().stderrLog(), Not(Contains(HasSubstr(TRELLINE_PHOTON_APP_ID))));
 }
 
 TEST_F(NetworkLogicFailure, ACancelLeftOverFromTheBackgroundDoesNotTakeBackTheNextRoom) {

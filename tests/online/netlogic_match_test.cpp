@@ -1,10 +1,12 @@
 // Online matches of the game's network logic: real trelline-server on loopback, each client its
 // own process.
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "netlogic_fixture.h"
+#include "server_raw_client.h"
 
 namespace netlogic_test {
 namespace {
@@ -82,11 +84,55 @@ TEST_F(NetworkLogicMatch, TwoClientsMeetTradeAMoveAndPartCleanly) {
     EXPECT_THAT(a.run("wait update"), Not(Contains(StartsWith("timeout"))));
     EXPECT_THAT(a.run("flags"), Contains("flags 1 4 0"));
 
-    // A leaves: B hears of it; A's LEFT becomes CONNECTED on the next pass.
+    // A leaves: B hears of it; A's LEFT becomes CONNECTED on the very next pass.
     a.run("leave");
-    const auto aLeaving = a.run("wait state 2");
-    EXPECT_THAT(statesIn(aLeaving), ElementsAre(6, 2)) << joined(aLeaving);
+    const auto aLeft = a.run("wait state 6");
+    EXPECT_THAT(statesIn(aLeft), ElementsAre(6)) << joined(aLeft);
+    const auto nextPass = a.run("pass 1");
+    EXPECT_THAT(statesIn(nextPass), ElementsAre(2)) << joined(nextPass);
     EXPECT_THAT(b.run("wait event EVENT_ROOM_LEFT"), Not(Contains(StartsWith("timeout"))));
+}
+
+// What the game puts on the wire, read by a bare client in its room: keep-busy counters as 64-bit
+// values that may be dropped, the move as a 32-bit cell index that must arrive, both on channel 0.
+TEST_F(NetworkLogicMatch, MovesTravelReliablyAndKeepBusyCountersUnreliably) {
+    const auto port =
+        static_cast<std::uint16_t>(std::stoi(serverUrl().substr(serverUrl().rfind(':') + 1)));
+    server_test::RawClient raw(port);
+    ASSERT_TRUE(raw.ok());
+    ASSERT_TRUE(raw.greet(TRELLINE_PHOTON_APP_ID));
+    ASSERT_TRUE(raw.send(trelline::wire::CreateRoom{"", 2, true, true, 0, 10000, false, false}));
+    const auto created = raw.receiveA<trelline::wire::RoomResult>();
+    ASSERT_TRUE(created && created->errorCode == 0);
+
+    Driver& game = connectedGame(1);
+    game.run("joinOrCreate");
+    game.run("wait state 4");
+    game.run("pass 3");
+    game.run("send 4");
+    game.run("pass 2");
+
+    std::vector<trelline::wire::CustomEvent> received;
+    while (received.empty() || received.back().code != 1) {
+        auto event = raw.receiveA<trelline::wire::CustomEvent>();
+        ASSERT_TRUE(event) << "no move after " << received.size() << " events";
+        received.push_back(*event);
+    }
+    ASSERT_GE(received.size(), 4u);  // at least the three passes before the move
+    std::int64_t expectedCounter = 1;
+    for (std::size_t i = 0; i + 1 < received.size(); ++i) {
+        const auto& keepBusy = received[i];
+        EXPECT_EQ(keepBusy.code, 0) << i;
+        EXPECT_FALSE(keepBusy.reliable) << i;
+        EXPECT_EQ(keepBusy.channel, 0) << i;
+        EXPECT_EQ(keepBusy.senderNr, 2) << i;
+        EXPECT_EQ(keepBusy.content, trelline::wire::Value(expectedCounter++)) << i;
+    }
+    const auto& move = received.back();
+    EXPECT_TRUE(move.reliable);
+    EXPECT_EQ(move.channel, 0);
+    EXPECT_EQ(move.senderNr, 2);
+    EXPECT_EQ(move.content, trelline::wire::Value(std::int32_t{4}));
 }
 
 TEST_F(NetworkLogicMatch, KeepBusyCountersRunFromOneAndAreNeverReset) {
