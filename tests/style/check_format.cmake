@@ -1,0 +1,27 @@
+# Runs clang-format in check mode over the project's own C++ sources; fails naming each file
+# that differs from the style. Usage: cmake -DCLANG_FORMAT=... -DROOT=... -P check_format.cmake
+set(sources)
+foreach(dir IN ITEMS engine photon server src host tests bench tools)
+  file(GLOB_RECURSE found ${ROOT}/${dir}/*.cpp ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.hpp)
+  list(APPEND sources ${found})
+endforeach()
+list(LENGTH sources count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no C++ sources found under ${ROOT}")
+endif()
+execute_process(COMMAND ${CLANG_FORMAT} --dry-run --Werror ${sources}
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE report)
+if(NOT rc EQUAL 0)
+  # Each finding starts "path:line:column: error: code should be clang-formatted".
+  string(REGEX MATCHALL "[^\n]*: error: code should be clang-formatted" findings "${report}")
+  set(unformatted)
+  foreach(finding IN LISTS findings)
+    string(REGEX REPLACE ":[0-9]+:[0-9]+: error:.*" "" file "${finding}")
+    file(RELATIVE_PATH rel ${ROOT} ${file})
+    list(APPEND unformatted ${rel})
+  endforeach()
+  list(REMOVE_DUPLICATES unformatted)
+  list(JOIN unformatted "\n  " listed)
+  message(FATAL_ERROR "not clang-formatted (run clang-format -i on them):\n  ${listed}")
+endif()
+message(STATUS "${count} sources follow the style")
