@@ -168,6 +168,53 @@ TEST_F(NetworkLogicMatch, KeepBusyCountersRunFromOneAndAreNeverReset) {
     EXPECT_THAT(later, Contains(MatchesRegex("custom 0 long [0-9]+"))) << joined(later);
 }
 
+// The matchmaking choice follows the parity of the players inside rooms: an odd count means
+// someone waits alone, so the game joins at random; an even one, so it makes its own room.
+struct CountCase {
+    const char* name;
+    int pairs;   // rooms of two bare clients
+    bool alone;  // and one more bare client alone in an open room
+    bool joins;  // the game asks for a random join rather than creating
+};
+
+void PrintTo(const CountCase& countCase, std::ostream* out) {
+    *out << countCase.name;
+}
+
+class MatchmakingChoice : public OnlineTest, public testing::WithParamInterface<CountCase> {};
+
+TEST_P(MatchmakingChoice, FollowsTheParityOfThePlayersInRooms) {
+    for (int pair = 0; pair < GetParam().pairs; ++pair) {
+        spyInRoom();
+        Driver& second = driver("spy");
+        second.run("connect");
+        second.run("wait connected");
+        second.run("joinRandom");
+        ASSERT_THAT(second.run("wait joinRandom"), Contains("result joinRandom 0"));
+    }
+    if (GetParam().alone) spyInRoom();
+    const int count = 2 * GetParam().pairs + (GetParam().alone ? 1 : 0);
+
+    Driver& game = connectedGame(count);
+    auto lines = game.run("joinOrCreate");
+    EXPECT_THAT(lines, Contains(GetParam().joins ? "roomCreated 0" : "roomCreated 1"));
+    const auto entered = game.run(GetParam().joins ? "wait event EVENT_ON_JOINED_ROOM 2"
+                                                   : "wait event EVENT_ON_JOINED_ROOM 1");
+    lines.insert(lines.end(), entered.begin(), entered.end());
+    // A random join stays CONNECTED until it is in; only a creation passes through JOINING.
+    const std::vector<int> states = GetParam().joins ? std::vector<int>{4} : std::vector<int>{3, 4};
+    EXPECT_EQ(statesIn(lines), states) << joined(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(NetworkManager, MatchmakingChoice,
+                         testing::Values(CountCase{"NobodyInRooms", 0, false, false},
+                                         CountCase{"OneWaiting", 0, true, true},
+                                         CountCase{"OnePairPlaying", 1, false, false},
+                                         CountCase{"OnePairAndOneWaiting", 1, true, true}),
+                         [](const testing::TestParamInfo<CountCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
 struct IncomingEvent {
     const char* name;
     const char* spyCommand;  // what the opponent sends
