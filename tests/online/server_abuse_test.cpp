@@ -85,8 +85,10 @@ TEST_P(Abuser, IsDroppedWhileAMatchBesideItCarriesOn) {
     ASSERT_TRUE(a.client.opRaiseEvent(true, 4, 1));
     ASSERT_TRUE(serviceUntil({&a, &b}, [&] { return !b.events.empty(); }));
     EXPECT_EQ(EC::ValueObject<int>(b.events[0].content).getDataCopy(), 4);
-    EXPECT_THAT(a.calls,
-                testing::Not(testing::Contains(testing::StartsWith("connectionErrorReturn"))));
+    for (TestClient* c : {&a, &b}) {
+        EXPECT_THAT(c->calls,
+                    testing::Not(testing::Contains(testing::StartsWith("connectionErrorReturn"))));
+    }
     EXPECT_TRUE(server.isRunning());
 }
 
