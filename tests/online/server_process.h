@@ -105,13 +105,16 @@ class ServerProcess {
         if (pid_ > 0) ::kill(pid_, number);
     }
 
-    // The raw wait status once the process has ended within the limit.
+    // The raw wait status once the process has ended within the limit. By then log() holds all
+    // the process wrote: the reader of its standard error is finished (the pipe ends with it),
+    // not merely behind.
     std::optional<int> waitForExit(std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (isRunning()) {
             if (std::chrono::steady_clock::now() >= end) return std::nullopt;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        if (stderrThread_.joinable()) stderrThread_.join();
         return exitStatus_;
     }
 
