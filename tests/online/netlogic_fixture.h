@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,19 +53,34 @@ inline long countOf(const std::vector<std::string>& lines, const std::string& li
     return std::count(lines.begin(), lines.end(), line);
 }
 
-// A port on loopback that nothing listens on (bound and released, so no one else took it).
-inline std::uint16_t unusedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
+// A port on loopback where connections are refused for as long as this object lives: the port is
+// bound but never listened on, so no server started meanwhile (on port 0) can be given it.
+class RefusingPort {
+  public:
+    RefusingPort() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("cannot hold a port on loopback");
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~RefusingPort() {
+        if (fd_ >= 0) close(fd_);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    [[nodiscard]] std::uint16_t port() const { return port_; }
+
+  private:
+    int fd_;
+    std::uint16_t port_ = 0;
+};
 
 // Starts trelline-server on a free loopback port for each test and ends it afterwards.
 class OnlineTest : public testing::Test {
@@ -107,8 +123,9 @@ class OnlineTest : public testing::Test {
 
     // A driver aimed at a port where nothing listens.
     Driver& driverWithoutServer() {
-        drivers_.push_back(
-            std::make_unique<Driver>("game", "ws://127.0.0.1:" + std::to_string(unusedPort())));
+        refusingPorts_.push_back(std::make_unique<RefusingPort>());
+        drivers_.push_back(std::make_unique<Driver>(
+            "game", "ws://127.0.0.1:" + std::to_string(refusingPorts_.back()->port())));
         return *drivers_.back();
     }
 
@@ -158,6 +175,7 @@ class OnlineTest : public testing::Test {
     std::unique_ptr<ChildProcess> server_;
     std::string serverUrl_;
     std::vector<std::unique_ptr<Driver>> drivers_;
+    std::vector<std::unique_ptr<RefusingPort>> refusingPorts_;
 };
 
 }  // namespace netlogic_test
