@@ -94,6 +94,26 @@ void syncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+// Moves a corrupt settings file to the first free "<name>.corrupt", "<name>.corrupt-2", ... next
+// to it, so a new file can be written without destroying what the user had. Returns the new path,
+// or nothing when the file could not be moved (it then stays, and the next write replaces it).
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file) {
+    constexpr int kMaxCopies = 100;
+    for (int n = 1; n <= kMaxCopies; ++n) {
+        std::filesystem::path target = file;
+        target += n == 1 ? std::string(".corrupt") : ".corrupt-" + std::to_string(n);
+        std::error_code error;
+        if (std::filesystem::exists(target, error) || error) continue;
+        // link + unlink rather than rename: never replaces a copy another process just made.
+        if (::link(file.c_str(), target.c_str()) == 0) {
+            ::unlink(file.c_str());
+            return target;
+        }
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::int32_t> asInt32(const nlohmann::json& value) {
     constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
     constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
@@ -184,11 +204,15 @@ void KeyValueStore::set(const std::string& key, Value value) {
     const auto found = values_.find(key);
     if (found != values_.end() && found->second == value && inSync_) return;
     values_[key] = std::move(value);
+    foreign_.erase(key);
     flush();
 }
 
 bool KeyValueStore::flush() {
     nlohmann::json document = nlohmann::json::object();
+    for (const auto& [key, text] : foreign_) {
+        document[key] = nlohmann::json::parse(text, nullptr, false);
+    }
     for (const auto& [key, value] : values_) {
         std::visit([&document, &key](const auto& v) { document[key] = v; }, value);
     }
@@ -232,6 +256,7 @@ bool KeyValueStore::flush() {
 
 void KeyValueStore::reload() {
     values_.clear();
+    foreign_.clear();
     inSync_ = false;
     removeStaleTempFiles(file_);
 
@@ -246,9 +271,12 @@ void KeyValueStore::reload() {
     }
     const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
+        const std::optional<std::filesystem::path> kept = moveAside(file_);
         logWarning(kTag, "settings file '" + file_.string() +
-                             "' is corrupt (expected a JSON object of settings); using defaults, "
-                             "the next change replaces it");
+                             "' is corrupt (expected a JSON object of settings); using defaults; " +
+                             (kept ? "the old file is kept as '" + kept->string() + "'"
+                                   : std::string("it could not be moved aside, the next change "
+                                                 "replaces it")));
         return;
     }
     std::vector<std::string> skipped;
@@ -260,6 +288,8 @@ void KeyValueStore::reload() {
         } else if (value.is_string()) {
             values_.emplace(key, value.get<std::string>());
         } else {
+            foreign_.emplace(key,
+                             value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
             skipped.push_back(key);
         }
     }
@@ -268,8 +298,9 @@ void KeyValueStore::reload() {
         for (const std::string& name : skipped) names += (names.empty() ? "'" : ", '") + name + "'";
         logWarning(kTag, "settings file '" + file_.string() + "': ignored " +
                              std::to_string(skipped.size()) +
-                             " entries that are not a bool, 32-bit integer or text: " + names);
-        return;
+                             " entries that are not a bool, 32-bit integer or text (kept in the "
+                             "file as they are): " +
+                             names);
     }
     inSync_ = true;
 }

@@ -1,5 +1,6 @@
 // The settings store: values survive a restart, missing keys give defaults, a crash during a save
-// never leaves a broken file, and a corrupt file gives defaults with one log line.
+// never leaves a broken file, a corrupt file gives defaults with one log line and is kept aside,
+// and entries of types the store does not read are written back as they were.
 #include "engine/key_value_store.h"
 
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <variant>
+#include <vector>
 
 #include "services_test_support.h"
 
@@ -136,6 +138,19 @@ TEST_P(CorruptFile, IsReplacedByTheNextWrite) {
     EXPECT_EQ(log.count(), 0u) << log.all();
 }
 
+TEST_P(CorruptFile, IsKeptAsideByteForByteAndNamedInTheLogLine) {
+    TempFolder folder;
+    const auto file = folder / "settings.json";
+    writeFile(file, GetParam().content);
+    LogCapture log;
+    KeyValueStore kv(file);
+    kv.setBool("KEY_SFX", false);
+    const auto kept = folder / "settings.json.corrupt";
+    EXPECT_EQ(services_test::readFile(kept), GetParam().content);
+    ASSERT_GE(log.count(), 1u);
+    EXPECT_NE(log.lines()[0].message.find(kept.string()), std::string::npos) << log.all();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Contents, CorruptFile,
     ::testing::Values(CorruptCase{"Garbage", "\x01\x02 not json at all"},
@@ -161,6 +176,38 @@ TEST(KeyValueStore, EntriesOfUnsupportedTypesAreSkippedWithOneLogLine) {
     for (const char* key : {"ratio", "nothing", "huge", "list"}) {
         EXPECT_NE(log.lines()[0].message.find(key), std::string::npos) << log.all();
     }
+}
+
+TEST(KeyValueStore, ASecondCorruptFileNeverOverwritesTheFirstCopy) {
+    TempFolder folder;
+    const auto file = folder / "settings.json";
+    const std::vector<std::string> contents = {"first {", "second [", "third \""};
+    for (const std::string& content : contents) {
+        writeFile(file, content);
+        KeyValueStore kv(file);
+    }
+    EXPECT_EQ(services_test::readFile(folder / "settings.json.corrupt"), contents[0]);
+    EXPECT_EQ(services_test::readFile(folder / "settings.json.corrupt-2"), contents[1]);
+    EXPECT_EQ(services_test::readFile(folder / "settings.json.corrupt-3"), contents[2]);
+}
+
+TEST(KeyValueStore, EntriesOfUnsupportedTypesSurviveWritesUntilTheirKeyIsSet) {
+    TempFolder folder;
+    const auto file = folder / "settings.json";
+    writeFile(file, R"({"KEY_SFX": false, "ratio": 1.5, "nothing": null, "huge": 9999999999,)"
+                    R"( "list": [1, "a"], "nested": {"k": true}})");
+    LogCapture log;
+    {
+        KeyValueStore kv(file);
+        kv.setBool("KEY_SFX", true);
+        kv.setInt("huge", 7);
+    }
+    const nlohmann::json saved = nlohmann::json::parse(services_test::readFile(file));
+    EXPECT_EQ(saved,
+              nlohmann::json::parse(R"({"KEY_SFX": true, "ratio": 1.5, "nothing": null,)"
+                                    R"( "huge": 7, "list": [1, "a"], "nested": {"k": true}})"));
+    KeyValueStore again(file);
+    EXPECT_EQ(again.getInt("huge", 0), 7);
 }
 
 TEST(KeyValueStore, UnwritableLocationFailsTheSaveWithALogLineAndKeepsTheValue) {

@@ -4,8 +4,10 @@
 // The file is JSON at `$TRELLINE_CONFIG_DIR/settings.json`, else
 // `$XDG_CONFIG_HOME/trelline/settings.json`, else `~/.config/trelline/settings.json`. Every write
 // saves at once, atomically (temporary file, flush, rename), so a crash leaves either the old or
-// the new file. A missing file gives defaults; a corrupt one gives defaults with one log line, and
-// is replaced by the next write.
+// the new file. A missing file gives defaults; a corrupt one gives defaults with one log line and
+// is moved aside ("settings.json.corrupt", then "-2", "-3", ...) so that nothing the user had is
+// lost. Entries of other types (a float, a list, a value written by a newer version) are not
+// readable here but are written back unchanged.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -43,6 +45,9 @@ class KeyValueStore {
     void set(const std::string& key, Value value);
     std::filesystem::path file_;
     std::map<std::string, Value> values_;
+    // Entries of types this store does not read, as JSON text, written back on every save; a set of
+    // the same key replaces them.
+    std::map<std::string, std::string> foreign_;
     bool inSync_ = false;  // the file on disk holds exactly `values_`
 };
 
