@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <ostream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +58,13 @@ class RecordingSink : public OutputListener {
     std::vector<std::string> written;
     std::vector<std::string> entries;
 };
+
+// Matchers for the entries of one level: one per text, each entry containing its text, in order.
+std::vector<testing::Matcher<std::string>> containing(const std::vector<std::string>& texts) {
+    std::vector<testing::Matcher<std::string>> matchers;
+    for (const auto& text : texts) matchers.push_back(testing::HasSubstr(text));
+    return matchers;
+}
 
 // The connection events the logic posts, heard through the engine's dispatcher.
 class HeardEvents {
@@ -149,5 +159,173 @@ TEST_F(NetworkLogicReports, AnEmptyRegionListEndsAsAFailedConnectionThatTheRetry
                 ElementsAre(core::Events::EVENT_ON_DISCONNECTED, core::Events::EVENT_ON_CONNECTED));
     EXPECT_THAT(sink.entriesAt(1), testing::SizeIs(1));
 }
+
+TEST_F(NetworkLogicReports, ARoomOfItsOwnIsAnnouncedKeptBusyAndLeft) {
+    NetworkLogic logic(&sink);
+    ASSERT_TRUE(passUntil(logic, CONNECTED));
+    sink.lines.clear();
+
+    logic.opCreateRoom();
+    EXPECT_EQ(logic.getState(), JOINING);
+    ASSERT_EQ(sink.lines.size(), 1u);
+    std::smatch name;
+    const std::string creating = sink.lines.front();
+    ASSERT_TRUE(std::regex_match(creating, name, std::regex(R"(creating room (-?[0-9]+)\.\.\.)")))
+        << creating;
+    ASSERT_TRUE(passUntil(logic, JOINED));
+    EXPECT_THAT(sink.lines, ElementsAre(creating, "... room " + name[1].str() + " has been created",
+                                        "regularly sending dummy events now"));
+
+    // Each pass in the room raises one keep-busy event, numbered on from the last.
+    ASSERT_THAT(sink.written, IsEmpty());
+    for (int pass = 0; pass < 3; ++pass) logic.run();
+    ASSERT_EQ(sink.written.size(), 3u);
+    const long first = std::stol(sink.written[0].substr(1));
+    EXPECT_THAT(sink.written, ElementsAre("s" + std::to_string(first) + " ",
+                                          "s" + std::to_string(first + 1) + " ",
+                                          "s" + std::to_string(first + 2) + " "));
+
+    logic.LeaveRoom();
+    ASSERT_TRUE(passUntil(logic, LEFT));
+    logic.run();
+    EXPECT_EQ(logic.getState(), CONNECTED);
+    EXPECT_THAT(sink.entriesAt(1), IsEmpty());
+    EXPECT_THAT(sink.entriesAt(2), IsEmpty());
+}
+
+TEST_F(NetworkLogicReports, APendingCancelAnswersEvenAFailedRequestByLeaving) {
+    NetworkLogic logic(&sink);
+    ASSERT_TRUE(passUntil(logic, CONNECTED));
+    sink.lines.clear();
+    logic.cancelJoinRequested = true;
+    reportsOf(logic).joinRandomRoomReturn(-1, ExitGames::Common::Hashtable(),
+                                          ExitGames::Common::Hashtable(), 32760, L"no match found");
+    EXPECT_THAT(sink.lines, IsEmpty());
+    EXPECT_THAT(sink.entriesAt(1), IsEmpty());
+    // The leave went out: the server's answer makes LEFT, which ends the cancel.
+    ASSERT_TRUE(passUntil(logic, LEFT));
+    EXPECT_FALSE(logic.cancelJoinRequested);
+    logic.run();
+    EXPECT_EQ(logic.getState(), CONNECTED);
+}
+
+// Reports a healthy server does not give on demand (failures, and the lobby calls this client never
+// makes), handed to the logic directly while it is connecting: what each writes, logs and does to
+// the state. Errors and warnings must reach the sink at their own level, the only ones the logger
+// passes.
+struct ReportCase {
+    const char* name;
+    std::function<void(LB::Listener&)> report;
+    std::vector<std::string> lines;     // the progress lines, in order
+    std::vector<std::string> errors;    // one text per level-1 entry, in order
+    std::vector<std::string> warnings;  // one text per level-2 entry, in order
+    State state;                        // afterwards; CONNECTING means unchanged
+};
+
+void PrintTo(const ReportCase& reportCase, std::ostream* out) {
+    *out << reportCase.name;
+}
+
+class Reports : public NetworkLogicReports, public testing::WithParamInterface<ReportCase> {};
+
+TEST_P(Reports, WriteLogAndChangeTheStateAsTheirRowSays) {
+    NetworkLogic logic(&sink);
+    logic.connect(LB::AuthenticationValues());
+    sink.lines.clear();
+
+    GetParam().report(reportsOf(logic));
+    EXPECT_THAT(sink.lines, testing::ElementsAreArray(GetParam().lines));
+    EXPECT_THAT(sink.entriesAt(1), testing::ElementsAreArray(containing(GetParam().errors)));
+    EXPECT_THAT(sink.entriesAt(2), testing::ElementsAreArray(containing(GetParam().warnings)));
+    EXPECT_EQ(logic.getState(), GetParam().state);
+    EXPECT_THAT(events.names, IsEmpty());
+}
+
+const ExitGames::Common::Hashtable kNoProperties;
+
+INSTANTIATE_TEST_SUITE_P(
+    NetworkLogic, Reports,
+    testing::Values(ReportCase{"ConnectionError",
+                               [](LB::Listener& l) { l.connectionErrorReturn(1040); },
+                               {"received connection error 1040"},
+                               {"connectionErrorReturn() code: 1040"},
+                               {},
+                               DISCONNECTED},
+                    ReportCase{"ClientError",
+                               [](LB::Listener& l) { l.clientErrorReturn(5); },
+                               {"received error 5 from client"},
+                               {"clientErrorReturn() code: 5"},
+                               {},
+                               CONNECTING},
+                    ReportCase{"ClientWarning",
+                               [](LB::Listener& l) { l.warningReturn(7); },
+                               {"received warning 7 from client"},
+                               {},
+                               {"warningReturn() code: 7"},
+                               CONNECTING},
+                    ReportCase{"ServerError",
+                               [](LB::Listener& l) { l.serverErrorReturn(-2); },
+                               {"received error -2 from server"},
+                               {"serverErrorReturn() code: -2"},
+                               {},
+                               CONNECTING},
+                    ReportCase{"RefusedConnect",
+                               [](LB::Listener& l) {
+                                   l.connectReturn(32767, L"invalid application id", JString(),
+                                                   JString());
+                               },
+                               {},
+                               {"connectReturn() invalid application id"},
+                               {},
+                               DISCONNECTING},
+                    ReportCase{"FailedLeave",
+                               [](LB::Listener& l) { l.leaveRoomReturn(-3, L"not now"); },
+                               {},
+                               {},
+                               {},
+                               DISCONNECTING},
+                    ReportCase{"FailedCreate",
+                               [](LB::Listener& l) {
+                                   l.createRoomReturn(-1, kNoProperties, kNoProperties, 32766,
+                                                      L"room name taken");
+                               },
+                               {"opCreateRoom() failed: room name taken"},
+                               {"createRoomReturn() room name taken"},
+                               {},
+                               CONNECTED},
+                    ReportCase{"FailedRandomJoin",
+                               [](LB::Listener& l) {
+                                   l.joinRandomRoomReturn(-1, kNoProperties, kNoProperties, 32760,
+                                                          L"no match found");
+                               },
+                               {"opJoinRandomRoom() failed: no match found"},
+                               {"joinRandomRoomReturn() no match found"},
+                               {},
+                               CONNECTED},
+                    ReportCase{"LobbyJoined",
+                               [](LB::Listener& l) { l.joinLobbyReturn(); },
+                               {"joined lobby"},
+                               {},
+                               {},
+                               CONNECTING},
+                    ReportCase{"LobbyLeft",
+                               [](LB::Listener& l) { l.leaveLobbyReturn(); },
+                               {"left lobby"},
+                               {},
+                               {},
+                               CONNECTING},
+                    ReportCase{"LobbyStatistics",
+                               [](LB::Listener& l) { l.onLobbyStatsUpdate({}); },
+                               {"LobbyStats: []"},
+                               {},
+                               {},
+                               CONNECTING},
+                    ReportCase{"ClientLogEntry",
+                               [](LB::Listener& l) { l.debugReturn(2, L"from the client"); },
+                               {},
+                               {},
+                               {"from the client"},
+                               CONNECTING}),
+    [](const testing::TestParamInfo<ReportCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
