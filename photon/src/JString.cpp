@@ -1,52 +1,28 @@
 #include "Common-cpp/inc/JString.h"
 
+#include <optional>
 #include <ostream>
+
+#include "trelline/wire/Utf8.h"
 
 namespace ExitGames::Common {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr wchar_t kReplacement = 0xFFFD;
 
-// Decodes UTF-8, replacing each malformed sequence by U+FFFD.
+// Decodes UTF-8, replacing each malformed sequence by U+FFFD (one per byte that starts none).
 std::wstring fromUtf8(std::string_view in) {
     std::wstring out;
     out.reserve(in.size());
-    std::size_t i = 0;
-    while (i < in.size()) {
-        const auto c = static_cast<unsigned char>(in[i]);
-        std::size_t extra = 0;
-        char32_t cp = 0;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1Fu;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0Fu;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07u;
+    for (std::size_t i = 0; i < in.size();) {
+        if (const std::optional<trelline::wire::CodePoint> point =
+                trelline::wire::decodeUtf8At(in, i)) {
+            out.push_back(static_cast<wchar_t>(point->value));
+            i += point->length;
         } else {
-            out.push_back(static_cast<wchar_t>(kReplacement));
+            out.push_back(kReplacement);
             ++i;
-            continue;
         }
-        bool ok = in.size() - i > extra;
-        for (std::size_t k = 1; ok && k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(in[i + k]);
-            ok = (cc & 0xC0) == 0x80;
-            cp = (cp << 6) | (cc & 0x3Fu);
-        }
-        static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-        if (ok) ok = cp >= kMinimum[extra] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        if (!ok) {
-            out.push_back(static_cast<wchar_t>(kReplacement));
-            ++i;
-            continue;
-        }
-        out.push_back(static_cast<wchar_t>(cp));
-        i += extra + 1;
     }
     return out;
 }
@@ -54,25 +30,7 @@ std::wstring fromUtf8(std::string_view in) {
 std::string toUtf8(const std::wstring& in) {
     std::string out;
     out.reserve(in.size());
-    for (wchar_t w : in) {
-        auto cp = static_cast<char32_t>(w);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
+    for (wchar_t w : in) trelline::wire::appendUtf8(out, static_cast<char32_t>(w));
     return out;
 }
 

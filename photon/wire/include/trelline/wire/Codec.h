@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "trelline/wire/Messages.h"
+#include "trelline/wire/Utf8.h"
 
 // MessagePack encoding of the messages. Decoding never trusts its input: anything that is not
 // exactly one well-formed message of the expected direction (wrong types, numbers out of range,
@@ -36,8 +37,5 @@ using Decoded = std::variant<Message, DecodeError>;
 // One typed value alone (as inside RaiseEvent and CustomEvent).
 [[nodiscard]] Bytes encodeValue(const Value& value);
 [[nodiscard]] Decoded<Value> decodeValue(std::span<const std::uint8_t> bytes);
-
-// True when text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-[[nodiscard]] bool isValidUtf8(std::string_view text);
 
 }  // namespace trelline::wire
