@@ -123,32 +123,23 @@ TEST_P(CorruptFile, GivesDefaultsAndOneClearLogLine) {
     EXPECT_NE(log.lines()[0].message.find(file.string()), std::string::npos) << log.all();
 }
 
-TEST_P(CorruptFile, IsReplacedByTheNextWrite) {
+TEST_P(CorruptFile, IsKeptAsideByteForByteAndReplacedByTheNextWrite) {
     TempFolder folder;
     const auto file = folder / "settings.json";
+    const auto kept = folder / "settings.json.corrupt";
     writeFile(file, GetParam().content);
     LogCapture log;
     {
         KeyValueStore kv(file);
         kv.setBool("KEY_SFX", false);
     }
+    ASSERT_GE(log.count(), 1u);
+    EXPECT_NE(log.lines()[0].message.find(kept.string()), std::string::npos) << log.all();
+    EXPECT_EQ(services_test::readFile(kept), GetParam().content);
     log.clear();
     KeyValueStore again(file);
     EXPECT_FALSE(again.getBool("KEY_SFX", true));
     EXPECT_EQ(log.count(), 0u) << log.all();
-}
-
-TEST_P(CorruptFile, IsKeptAsideByteForByteAndNamedInTheLogLine) {
-    TempFolder folder;
-    const auto file = folder / "settings.json";
-    writeFile(file, GetParam().content);
-    LogCapture log;
-    KeyValueStore kv(file);
-    kv.setBool("KEY_SFX", false);
-    const auto kept = folder / "settings.json.corrupt";
-    EXPECT_EQ(services_test::readFile(kept), GetParam().content);
-    ASSERT_GE(log.count(), 1u);
-    EXPECT_NE(log.lines()[0].message.find(kept.string()), std::string::npos) << log.all();
 }
 
 INSTANTIATE_TEST_SUITE_P(
