@@ -40,15 +40,6 @@ void ActionManager::removeEntry(std::size_t index) {
     }
 }
 
-void ActionManager::removeAction(Action* action) {
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].action == action && !entries_[i].removed) {
-            removeEntry(i);
-            return;
-        }
-    }
-}
-
 void ActionManager::removeActionFromTarget(const Action* action, const Node* target) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (entries_[i].action == action && entries_[i].target == target && !entries_[i].removed) {

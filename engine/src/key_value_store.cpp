@@ -102,9 +102,8 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file
     for (int n = 1; n <= kMaxCopies; ++n) {
         std::filesystem::path target = file;
         target += n == 1 ? std::string(".corrupt") : ".corrupt-" + std::to_string(n);
-        std::error_code error;
-        if (std::filesystem::exists(target, error) || error) continue;
-        // link + unlink rather than rename: never replaces a copy another process just made.
+        // link + unlink rather than rename: link fails on a name already taken, so no earlier
+        // copy is ever replaced.
         if (::link(file.c_str(), target.c_str()) == 0) {
             ::unlink(file.c_str());
             return target;

@@ -20,7 +20,6 @@ class ActionManager {
     ActionManager& operator=(const ActionManager&) = delete;
 
     void addAction(Action* action, Node* target);
-    void removeAction(Action* action);
     // Stops `action` if it is still running on `target`. Neither is dereferenced, so a pointer to
     // an action that has finished (and may be gone) is safe to pass: nothing happens.
     void removeActionFromTarget(const Action* action, const Node* target);

@@ -48,7 +48,7 @@ class KeyValueStore {
     // Entries of types this store does not read, as JSON text, written back on every save; a set of
     // the same key replaces them.
     std::map<std::string, std::string> foreign_;
-    bool inSync_ = false;  // the file on disk holds exactly `values_`
+    bool inSync_ = false;  // the file on disk holds exactly `values_` and `foreign_`
 };
 
 }  // namespace engine

@@ -39,23 +39,37 @@ class Screen:
                   anchor="mm")
 
 
-def game_screen(theme, frames, pictures, fonts):
+def theme_font(theme, fonts):
+    return fonts["chalk"] if theme.prefix == "chalk_" else fonts["neon"]
+
+
+def game_backdrop(theme, frames, pictures, top_frame):
+    """The game screen's background, bench, board and the frame at the top (scoreboard or menu)."""
     s = Screen()
     cx, cy = g.BOARD_CENTRE
     s.put(pictures[theme.prefix + "background.jpg"], cx, cy)
     wood_y = g.WOOD_POS[1] + (15 if theme.prefix == "neon_" else 0)
     s.put(frames["Bench.png"], g.WOOD_POS[0], wood_y)
-    s.put(frames["ScoreBoard.png"], *g.SCOREBOARD_POS)
+    s.put(frames[top_frame], *g.SCOREBOARD_POS)
     s.put(frames["Game_Board.png"], cx, cy)
+    return s
+
+
+def put_controls(s, frames):
+    s.put(frames["pause_button.png"], W / 2, g.PAUSE_POS[1])
+    s.put(frames["arrow.png"], *g.ARROW_POS)
+
+
+def game_screen(theme, frames, pictures, fonts):
+    s = game_backdrop(theme, frames, pictures, "ScoreBoard.png")
     s.put(frames["iconX_4.png"], *g.ICON_X_POS, scale=0.3)
     s.put(frames["iconO_4.png"], *g.ICON_O_POS, scale=0.3)
     if theme.prefix == "chalk_":
         s.put(frames["Selected_box.png"], *g.ICON_X_POS)
     else:
         s.put(frames["Selected_box.png"], 0, 0)
-    s.put(frames["pause_button.png"], W / 2, g.PAUSE_POS[1])
-    s.put(frames["arrow.png"], *g.ARROW_POS)
-    font = fonts["chalk"] if theme.prefix == "chalk_" else fonts["neon"]
+    put_controls(s, frames)
+    font = theme_font(theme, fonts)
     for label, pos in (("2", g.WINS_X_POS), ("1", g.TIES_POS), ("0", g.WINS_O_POS)):
         s.text(label, *pos, font, 40)
     s.text("You", *g.NAME_X_POS, font, 28, (255, 255, 0))
@@ -73,21 +87,14 @@ def game_screen(theme, frames, pictures, fonts):
 
 def top_menu_screen(theme, frames, pictures, fonts):
     """The game screen with the difficulty menu slid down over the (faded-out) scoreboard."""
-    s = Screen()
-    cx, cy = g.BOARD_CENTRE
-    s.put(pictures[theme.prefix + "background.jpg"], cx, cy)
-    wood_y = g.WOOD_POS[1] + (15 if theme.prefix == "neon_" else 0)
-    s.put(frames["Bench.png"], g.WOOD_POS[0], wood_y)
-    s.put(frames["Game_Board.png"], cx, cy)
-    s.put(frames["ai_Frame.png"], *g.SCOREBOARD_POS)
-    font = fonts["chalk"] if theme.prefix == "chalk_" else fonts["neon"]
+    s = game_backdrop(theme, frames, pictures, "ai_Frame.png")
+    font = theme_font(theme, fonts)
     for caption, pos in (("Easy", g.EASY_POS), ("Medium", g.MEDIUM_POS), ("Hard", g.HARD_POS)):
         s.put(frames["Small_Button.png"], *pos)
         # Easy selected: the game colours its caption and leaves the other two white.
         easy = (87, 227, 229) if theme.prefix == "chalk_" else (0, 255, 255)
         s.text(caption, *pos, font, 22, easy if caption == "Easy" else (255, 255, 255))
-    s.put(frames["pause_button.png"], W / 2, g.PAUSE_POS[1])
-    s.put(frames["arrow.png"], *g.ARROW_POS)
+    put_controls(s, frames)
     return s.image
 
 
