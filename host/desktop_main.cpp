@@ -1,23 +1,30 @@
-// trelline: the desktop program. Until the game's screens exist it shows the engine demo scene.
-//   --lang CODE                       the language the game shows (overrides the locale)
-//   --screenshot FILE [--frames N]    render N frames offscreen, save the last as a PNG and exit
+// trelline: the game in a desktop window (options: trelline --help).
 #include <cstdio>
+#include <string>
 
-#include "demo_app.h"
+#include "DesktopGameApp.h"
+#include "ProgramOptions.h"
 #include "engine/desktop_runner.h"
-#include "engine/log.h"
+#include "trelline/photon/ServerUrl.h"
 
 int main(int argc, char** argv) {
     std::string error;
-    auto options = engine::parseDesktopOptions(argc, argv, &error);
+    const auto options = host::parseProgramOptions(argc, argv, &error);
     if (!options) {
-        std::fprintf(stderr, "trelline: %s\n%s\n", error.c_str(),
-                     engine::desktopOptionsUsage().c_str());
+        std::fprintf(stderr, "trelline: %s\n%s", error.c_str(), host::programUsage().c_str());
         return 2;
     }
-    for (const std::string& argument : options->unrecognised) {
-        engine::logWarning("trelline", "ignoring unknown argument '" + argument + "'");
+    switch (options->action) {
+        case host::ProgramOptions::Action::ShowHelp:
+            std::fputs(host::programUsage().c_str(), stdout);
+            return 0;
+        case host::ProgramOptions::Action::ShowVersion:
+            std::puts(host::programVersionLine().c_str());
+            return 0;
+        case host::ProgramOptions::Action::Run:
+            break;
     }
-    demo::DemoApp app("Trelline");
-    return engine::runDesktop(app, *options);
+    if (!options->serverUrl.empty()) trelline::photon::setServerUrl(options->serverUrl);
+    host::DesktopGameApp app(options->theme);
+    return engine::runDesktop(app, options->desktop);
 }

@@ -1,7 +1,6 @@
 #include "demo_scene.h"
 
 #include <cmath>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -30,15 +29,7 @@ constexpr Color4 kBackground{24, 28, 44, 255};
 // A node that draws itself: a track and a filled part, as two rectangles in its own content space.
 class DemoScene::ProgressBar : public engine::Node {
   public:
-    static ProgressBar* create() {
-        auto* bar = new (std::nothrow) ProgressBar();
-        if (bar == nullptr || !bar->init()) {
-            delete bar;
-            return nullptr;
-        }
-        bar->autorelease();
-        return bar;
-    }
+    static ProgressBar* create() { return engine::create<ProgressBar>(); }
     void setFraction(float fraction) { fraction_ = std::fmin(std::fmax(fraction, 0.0f), 1.0f); }
 
     void draw(engine::DrawList& list, const engine::Transform& world,
@@ -55,18 +46,13 @@ class DemoScene::ProgressBar : public engine::Node {
 
   private:
     ProgressBar() = default;
+    friend struct engine::Creator;
     float fraction_ = 0.0f;
 };
 
 // ---- Init ---------------------------------------------------------------------------------------
 DemoScene* DemoScene::create() {
-    auto* scene = new (std::nothrow) DemoScene();
-    if (scene == nullptr || !scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    return engine::create<DemoScene>();
 }
 
 bool DemoScene::init() {
@@ -105,7 +91,7 @@ void DemoScene::addTexts() {
 
 // A dot going round a ring: eight sheet frames, a tenth of a second each, for ever.
 void DemoScene::addSpinner() {
-    std::vector<engine::SpriteFrame*> frames;
+    engine::Animation::FrameList frames;
     auto& cache = Director::getInstance()->getSpriteFrameCache();
     for (int i = 0; i < 8; ++i) {
         if (auto* frame = cache.getFrame("spin_" + std::to_string(i) + ".png")) {
@@ -113,13 +99,13 @@ void DemoScene::addSpinner() {
         }
     }
     if (frames.empty()) return;
-    auto* spinner = engine::Sprite::createWithFrame(frames.front());
+    auto* spinner = engine::Sprite::createWithFrame(frames.front().get());
     spinner->setAnchorPoint({0.5f, 0.5f});
     spinner->setPosition(240.0f, 540.0f);
     spinner->setScale(1.5f);
     addChild(spinner);
-    spinner->runAction(
-        actions::repeatForever(actions::animate(engine::Animation::create(frames, 0.1f))));
+    spinner->runAction(actions::repeatForever(
+        actions::animate(engine::Animation::createWithFrames(frames, 0.1f))));
 }
 
 void DemoScene::addButton() {

@@ -25,6 +25,7 @@ class DemoScene : public engine::Scene {
 
   private:
     DemoScene() = default;
+    friend struct engine::Creator;
     class ProgressBar;
     void addSpinner();
     void addButton();

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "action_timing.h"
 #include "engine/actions.h"
+#include "engine/create.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
 
@@ -79,7 +79,7 @@ class Animate final : public TimedAction {
     }
 
     [[nodiscard]] Animate* clone() const override {
-        return autoreleased(new Animate(animation_, restore_));
+        return engine::create<Animate>(animation_, restore_);
     }
 
   private:
@@ -98,7 +98,7 @@ TimedAction* animate(Animation* animation, bool restoreOriginal) {
         logError("actions", "animate: the animation is null");
         return delay(0.0f);
     }
-    return autoreleased(new Animate(animation, restoreOriginal));
+    return engine::create<Animate>(animation, restoreOriginal);
 }
 
 }  // namespace engine::actions

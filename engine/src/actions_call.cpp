@@ -1,7 +1,7 @@
 #include <utility>
 
-#include "action_timing.h"
 #include "engine/actions.h"
+#include "engine/create.h"
 
 namespace engine::actions {
 namespace {
@@ -20,7 +20,7 @@ class Call final : public TimedAction {
         called_ = true;
         if (function_) function_();
     }
-    [[nodiscard]] Call* clone() const override { return autoreleased(new Call(function_)); }
+    [[nodiscard]] Call* clone() const override { return engine::create<Call>(function_); }
 
   private:
     std::function<void()> function_;
@@ -30,7 +30,7 @@ class Call final : public TimedAction {
 }  // namespace
 
 TimedAction* call(std::function<void()> function) {
-    return autoreleased(new Call(std::move(function)));
+    return engine::create<Call>(std::move(function));
 }
 
 }  // namespace engine::actions

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "action_timing.h"
 #include "engine/actions.h"
+#include "engine/create.h"
 #include "engine/log.h"
 
 namespace engine::actions {
@@ -55,7 +55,7 @@ class Elastic final : public TimedAction {
     }
 
     [[nodiscard]] Elastic* clone() const override {
-        return autoreleased(new Elastic(inner_->clone(), period_, out_));
+        return engine::create<Elastic>(inner_->clone(), period_, out_);
     }
 
   private:
@@ -73,7 +73,7 @@ TimedAction* makeElastic(TimedAction* inner, float period, bool out) {
         logError("actions", "elastic ease: the period must be positive; using 0.3");
         period = 0.3f;
     }
-    return autoreleased(new Elastic(inner, period, out));
+    return engine::create<Elastic>(inner, period, out);
 }
 
 }  // namespace

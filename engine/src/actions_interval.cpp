@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "action_timing.h"
 #include "engine/actions.h"
+#include "engine/create.h"
 #include "engine/node.h"
 
 namespace engine::actions {
@@ -25,7 +25,7 @@ class MoveTo final : public TimedAction {
         target_->setPosition(lerp(from_.x, goal_.x, progress), lerp(from_.y, goal_.y, progress));
     }
     [[nodiscard]] MoveTo* clone() const override {
-        return autoreleased(new MoveTo(duration(), goal_));
+        return engine::create<MoveTo>(duration(), goal_);
     }
 
   private:
@@ -44,7 +44,7 @@ class MoveBy final : public TimedAction {
         if (target_ != nullptr) target_->setPosition(from_ + offset_ * progress);
     }
     [[nodiscard]] MoveBy* clone() const override {
-        return autoreleased(new MoveBy(duration(), offset_));
+        return engine::create<MoveBy>(duration(), offset_);
     }
 
   private:
@@ -65,7 +65,7 @@ class ScaleTo final : public TimedAction {
         target_->setScale(lerp(fromX_, goalX_, progress), lerp(fromY_, goalY_, progress));
     }
     [[nodiscard]] ScaleTo* clone() const override {
-        return autoreleased(new ScaleTo(duration(), goalX_, goalY_));
+        return engine::create<ScaleTo>(duration(), goalX_, goalY_);
     }
 
   private:
@@ -86,7 +86,7 @@ class RotateBy final : public TimedAction {
         if (target_ != nullptr) target_->setRotation(from_ + degrees_ * progress);
     }
     [[nodiscard]] RotateBy* clone() const override {
-        return autoreleased(new RotateBy(duration(), degrees_));
+        return engine::create<RotateBy>(duration(), degrees_);
     }
 
   private:
@@ -108,7 +108,7 @@ class FadeTo final : public TimedAction {
         target_->setOpacity(static_cast<std::uint8_t>(std::clamp(std::round(value), 0.0f, 255.0f)));
     }
     [[nodiscard]] FadeTo* clone() const override {
-        return autoreleased(new FadeTo(duration(), goal_));
+        return engine::create<FadeTo>(duration(), goal_);
     }
 
   private:
@@ -120,37 +120,37 @@ class Delay final : public TimedAction {
   public:
     explicit Delay(float seconds) : TimedAction(seconds) {}
     void update(float /*progress*/) override {}
-    [[nodiscard]] Delay* clone() const override { return autoreleased(new Delay(duration())); }
+    [[nodiscard]] Delay* clone() const override { return engine::create<Delay>(duration()); }
 };
 
 }  // namespace
 
 TimedAction* moveTo(float seconds, Vec2 position) {
-    return autoreleased(new MoveTo(seconds, position));
+    return engine::create<MoveTo>(seconds, position);
 }
 TimedAction* moveBy(float seconds, Vec2 offset) {
-    return autoreleased(new MoveBy(seconds, offset));
+    return engine::create<MoveBy>(seconds, offset);
 }
 TimedAction* scaleTo(float seconds, float scale) {
-    return autoreleased(new ScaleTo(seconds, scale, scale));
+    return engine::create<ScaleTo>(seconds, scale, scale);
 }
 TimedAction* scaleTo(float seconds, float scaleX, float scaleY) {
-    return autoreleased(new ScaleTo(seconds, scaleX, scaleY));
+    return engine::create<ScaleTo>(seconds, scaleX, scaleY);
 }
 TimedAction* rotateBy(float seconds, float degreesClockwise) {
-    return autoreleased(new RotateBy(seconds, degreesClockwise));
+    return engine::create<RotateBy>(seconds, degreesClockwise);
 }
 TimedAction* fadeIn(float seconds) {
-    return autoreleased(new FadeTo(seconds, 255));
+    return engine::create<FadeTo>(seconds, std::uint8_t{255});
 }
 TimedAction* fadeOut(float seconds) {
-    return autoreleased(new FadeTo(seconds, 0));
+    return engine::create<FadeTo>(seconds, std::uint8_t{0});
 }
 TimedAction* fadeTo(float seconds, std::uint8_t opacity) {
-    return autoreleased(new FadeTo(seconds, opacity));
+    return engine::create<FadeTo>(seconds, opacity);
 }
 TimedAction* delay(float seconds) {
-    return autoreleased(new Delay(seconds));
+    return engine::create<Delay>(seconds);
 }
 
 }  // namespace engine::actions

@@ -4,6 +4,7 @@
 
 #include "action_timing.h"
 #include "engine/actions.h"
+#include "engine/create.h"
 #include "engine/log.h"
 
 namespace engine::actions {
@@ -60,7 +61,7 @@ class Repeat final : public TimedAction {
     }
 
     [[nodiscard]] Repeat* clone() const override {
-        return autoreleased(new Repeat(inner_->clone(), times_));
+        return engine::create<Repeat>(inner_->clone(), times_);
     }
 
   private:
@@ -77,7 +78,7 @@ TimedAction* repeat(TimedAction* action, unsigned times) {
         logError("actions", "repeat: the action is null");
         return delay(0.0f);
     }
-    return autoreleased(new Repeat(action, times));
+    return engine::create<Repeat>(action, times);
 }
 
 }  // namespace engine::actions

@@ -2,6 +2,7 @@
 // so the rhythm does not drift. A zero-length action runs once per frame.
 #include "action_timing.h"
 #include "engine/actions.h"
+#include "engine/create.h"
 #include "engine/log.h"
 
 namespace engine::actions {
@@ -43,7 +44,7 @@ class RepeatForever final : public Action {
     }
 
     [[nodiscard]] RepeatForever* clone() const override {
-        return autoreleased(new RepeatForever(inner_->clone()));
+        return engine::create<RepeatForever>(inner_->clone());
     }
 
   private:
@@ -57,7 +58,7 @@ Action* repeatForever(TimedAction* action) {
         logError("actions", "repeatForever: the action is null");
         return delay(0.0f);
     }
-    return autoreleased(new RepeatForever(action));
+    return engine::create<RepeatForever>(action);
 }
 
 }  // namespace engine::actions

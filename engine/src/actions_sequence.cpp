@@ -5,6 +5,7 @@
 
 #include "action_timing.h"
 #include "engine/actions.h"
+#include "engine/create.h"
 #include "engine/log.h"
 
 namespace engine::actions {
@@ -66,7 +67,7 @@ class Sequence final : public TimedAction {
     [[nodiscard]] Sequence* clone() const override {
         std::vector<TimedAction*> copies;
         for (const TimedAction* step : steps_) copies.push_back(step->clone());
-        return autoreleased(new Sequence(std::move(copies)));
+        return engine::create<Sequence>(std::move(copies));
     }
 
   private:
@@ -99,7 +100,7 @@ TimedAction* sequence(std::initializer_list<TimedAction*> steps) {
         }
         kept.push_back(step);
     }
-    return autoreleased(new Sequence(std::move(kept)));
+    return engine::create<Sequence>(std::move(kept));
 }
 
 }  // namespace engine::actions

@@ -5,6 +5,7 @@
 
 #include "action_timing.h"
 #include "engine/actions.h"
+#include "engine/create.h"
 #include "engine/log.h"
 
 namespace engine::actions {
@@ -65,7 +66,7 @@ class Spawn final : public TimedAction {
     [[nodiscard]] Spawn* clone() const override {
         std::vector<TimedAction*> copies;
         for (const TimedAction* part : parts_) copies.push_back(part->clone());
-        return autoreleased(new Spawn(std::move(copies)));
+        return engine::create<Spawn>(std::move(copies));
     }
 
   private:
@@ -89,7 +90,7 @@ TimedAction* spawn(std::initializer_list<TimedAction*> parts) {
         }
         kept.push_back(part);
     }
-    return autoreleased(new Spawn(std::move(kept)));
+    return engine::create<Spawn>(std::move(kept));
 }
 
 }  // namespace engine::actions

@@ -1,4 +1,5 @@
 // Frame animations: the frames an animate action shows on a sprite, one after another.
+#include "engine/director.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
 
@@ -25,9 +26,31 @@ Animation* Animation::create(const std::vector<SpriteFrame*>& frames, float dela
         logError("Animation", "the delay per frame must be zero or more seconds");
         return nullptr;
     }
-    auto* animation = new Animation(frames, delayPerUnit, loops == 0 ? 1u : loops);
-    animation->autorelease();
-    return animation;
+    return engine::create<Animation>(frames, delayPerUnit, loops == 0 ? 1u : loops);
+}
+
+Animation* Animation::createWithFrames(const FrameList& frames, float delayPerUnit,
+                                       unsigned loops) {
+    std::vector<SpriteFrame*> raw;
+    raw.reserve(frames.size());
+    for (const RefPtr<SpriteFrame>& frame : frames) raw.push_back(frame.get());
+    return create(raw, delayPerUnit, loops);
+}
+
+Animation* Animation::createWithFrameNames(const std::vector<std::string>& frameNames,
+                                           float delayPerUnit, unsigned loops) {
+    const SpriteFrameCache& cache = Director::getInstance()->getSpriteFrameCache();
+    std::vector<SpriteFrame*> frames;
+    frames.reserve(frameNames.size());
+    for (const std::string& name : frameNames) {
+        SpriteFrame* frame = cache.getFrame(name);
+        if (frame == nullptr) {
+            logError("Animation", "no loaded sprite sheet has a frame named '" + name + "'");
+            return nullptr;
+        }
+        frames.push_back(frame);
+    }
+    return create(frames, delayPerUnit, loops);
 }
 
 float Animation::duration() const {

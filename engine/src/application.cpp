@@ -27,9 +27,11 @@ void Application::setAnimationInterval(double seconds) {
     if (Director::exists()) Director::getInstance()->setAnimationInterval(seconds);
 }
 
-int runApplication(Application& app, std::unique_ptr<Backend> backend) {
+int runApplication(Application& app, std::unique_ptr<Backend> backend,
+                   const std::function<void(Director&)>& prepare) {
     Director director(std::move(backend));
     director.setApplication(&app);
+    if (prepare) prepare(director);
     if (!app.onLaunched()) {
         logError("Application", "start-up failed; ending");
         return 1;

@@ -48,13 +48,7 @@ Button::~Button() {
 }
 
 Button* Button::create() {
-    auto* button = new Button();
-    if (!button->init()) {
-        button->release();
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return engine::create<Button>();
 }
 
 // A button whose pictures cannot be loaded is still made (it shows nothing) so callers keep

@@ -5,6 +5,10 @@
 
 namespace engine {
 
+ColorLayer::ColorLayer() {
+    setCascadeOpacityEnabled(false);
+}
+
 ColorLayer* ColorLayer::create(Color4 color) {
     const Size area =
         Director::exists() ? Director::getInstance()->getVisibleSize() : Size{480.0f, 800.0f};
@@ -12,15 +16,11 @@ ColorLayer* ColorLayer::create(Color4 color) {
 }
 
 ColorLayer* ColorLayer::create(Color4 color, float width, float height) {
-    auto* layer = new ColorLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
+    ColorLayer* layer = engine::create<ColorLayer>();
+    if (layer == nullptr) return nullptr;
     layer->setColor({color.r, color.g, color.b});
     layer->setOpacity(color.a);
     layer->setContentSize({width, height});
-    layer->autorelease();
     return layer;
 }
 

@@ -100,7 +100,11 @@ bool Director::hasView() const {
 }
 
 bool Director::createView(const WindowSpec& window) {
-    return backend_->openWindow(window);
+    WindowSpec spec = window;
+    if (const Application* app = app_ != nullptr ? app_ : Application::getInstance()) {
+        spec.surface = app->surfaceAttributes();
+    }
+    return backend_->openWindow(spec);
 }
 
 void Director::setDesignResolution(float width, float height, FitPolicy /*policy*/) {
@@ -228,8 +232,13 @@ void Director::startAnimation() {
 }
 
 void Director::runFrame(double deltaSeconds) {
+    frameTime_ += deltaSeconds;
     impl_->actions.beginFrame();
     backend_->pollInput(*this);
+    if (frameInputHook_) {
+        const FrameInputHook hook = frameInputHook_;  // the hook may replace itself
+        hook(*this, frameTime_);
+    }
     if (animating_) {
         const auto delta = static_cast<float>(deltaSeconds);
         applySceneChange(deltaSeconds);

@@ -195,16 +195,16 @@ void EventDispatcher::dispatchEvent(Event& event) {
             const int id = touchEvent.touch()->id();
             const Vec2 at = touchEvent.touch()->getLocation();
             switch (touchEvent.phase()) {
-                case TouchEvent::Phase::Began:
+                case TouchPhase::Began:
                     handleTouchBegan(id, at);
                     break;
-                case TouchEvent::Phase::Moved:
+                case TouchPhase::Moved:
                     handleTouchMoved(id, at);
                     break;
-                case TouchEvent::Phase::Ended:
+                case TouchPhase::Ended:
                     handleTouchEnded(id, at);
                     break;
-                case TouchEvent::Phase::Canceled:
+                case TouchPhase::Canceled:
                     handleTouchCancelled(id);
                     break;
             }
@@ -279,7 +279,7 @@ void EventDispatcher::handleTouchBegan(int id, Vec2 location) {
     state->touch = std::make_unique<Touch>(id, location);
     touches_.push_back(state);
 
-    TouchEvent event(TouchEvent::Phase::Began, state->touch.get());
+    TouchEvent event(TouchPhase::Began, state->touch.get());
     const auto listeners = snapshot(Event::Type::Touch, [](const EventListener& listener) {
         return static_cast<bool>(static_cast<const TouchListener&>(listener).onTouchBegan);
     });
@@ -300,8 +300,7 @@ void EventDispatcher::handleTouchBegan(int id, Vec2 location) {
     if (state->owners.empty()) forgetTouch(state);
 }
 
-void EventDispatcher::deliverToOwners(const std::shared_ptr<TouchState>& state,
-                                      TouchEvent::Phase phase) {
+void EventDispatcher::deliverToOwners(const std::shared_ptr<TouchState>& state, TouchPhase phase) {
     TouchEvent event(phase, state->touch.get());
     const std::vector<EventListener*> owners = state->owners;
     for (EventListener* owner : owners) owner->retain();
@@ -310,16 +309,16 @@ void EventDispatcher::deliverToOwners(const std::shared_ptr<TouchState>& state,
         auto* touches = static_cast<TouchListener*>(owner);
         std::function<void(Touch*, Event*)> callback;
         switch (phase) {
-            case TouchEvent::Phase::Moved:
+            case TouchPhase::Moved:
                 callback = touches->onTouchMoved;
                 break;
-            case TouchEvent::Phase::Ended:
+            case TouchPhase::Ended:
                 callback = touches->onTouchEnded;
                 break;
-            case TouchEvent::Phase::Canceled:
+            case TouchPhase::Canceled:
                 callback = touches->onTouchCancelled;
                 break;
-            case TouchEvent::Phase::Began:
+            case TouchPhase::Began:
                 break;
         }
         if (!callback) continue;
@@ -334,21 +333,21 @@ void EventDispatcher::handleTouchMoved(int id, Vec2 location) {
     const auto state = findTouch(id);
     if (state == nullptr) return;
     state->touch->moveTo(location);
-    deliverToOwners(state, TouchEvent::Phase::Moved);
+    deliverToOwners(state, TouchPhase::Moved);
 }
 
 void EventDispatcher::handleTouchEnded(int id, Vec2 location) {
     const auto state = findTouch(id);
     if (state == nullptr) return;
     if (!(state->touch->getLocation() == location)) state->touch->moveTo(location);
-    deliverToOwners(state, TouchEvent::Phase::Ended);
+    deliverToOwners(state, TouchPhase::Ended);
     forgetTouch(state);
 }
 
 void EventDispatcher::handleTouchCancelled(int id) {
     const auto state = findTouch(id);
     if (state == nullptr) return;
-    deliverToOwners(state, TouchEvent::Phase::Canceled);
+    deliverToOwners(state, TouchPhase::Canceled);
     forgetTouch(state);
 }
 

@@ -3,22 +3,16 @@
 namespace engine {
 
 TouchListener* TouchListener::create() {
-    auto* listener = new TouchListener();
-    listener->autorelease();
-    return listener;
+    return engine::create<TouchListener>();
 }
 
 KeyListener* KeyListener::create() {
-    auto* listener = new KeyListener();
-    listener->autorelease();
-    return listener;
+    return engine::create<KeyListener>();
 }
 
 CustomListener* CustomListener::create(const std::string& eventName,
                                        std::function<void(CustomEvent*)> callback) {
-    auto* listener = new CustomListener(eventName, std::move(callback));
-    listener->autorelease();
-    return listener;
+    return engine::create<CustomListener>(std::string(eventName), std::move(callback));
 }
 
 }  // namespace engine

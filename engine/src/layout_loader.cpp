@@ -40,20 +40,6 @@ std::vector<Build*>& buildStack() {
     return stack;
 }
 
-WidgetTouchPhase widgetPhase(Button::TouchPhase phase) {
-    switch (phase) {
-        case Button::TouchPhase::Began:
-            return WidgetTouchPhase::Began;
-        case Button::TouchPhase::Moved:
-            return WidgetTouchPhase::Moved;
-        case Button::TouchPhase::Ended:
-            return WidgetTouchPhase::Ended;
-        case Button::TouchPhase::Canceled:
-            break;
-    }
-    return WidgetTouchPhase::Canceled;
-}
-
 // Asks the root for each noted handler by its exact name. Only buttons fire touch and click
 // callbacks; event callbacks are looked up (the root may expect the question) but nothing fires
 // them.
@@ -64,11 +50,7 @@ void bindCallbacks(Node* root, const std::vector<PendingCallbacks>& pending) {
         auto* button = dynamic_cast<Button*>(entry.node);
         if (!entry.touch.empty()) {
             TouchCallback touch = lookup->onLocateTouchCallback(entry.touch);
-            if (touch && button != nullptr) {
-                button->addTouchListener([touch](Ref* sender, Button::TouchPhase phase) {
-                    touch(sender, widgetPhase(phase));
-                });
-            }
+            if (touch && button != nullptr) button->addTouchListener(std::move(touch));
         }
         if (!entry.click.empty()) {
             ClickCallback click = lookup->onLocateClickCallback(entry.click);

@@ -27,13 +27,7 @@ Director* directorOrNull() {
 Node::Node() = default;
 
 Node* Node::create() {
-    auto* node = new Node();
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::create<Node>();
 }
 
 Node::~Node() {
@@ -287,13 +281,14 @@ void Node::visit(
     if (!visible_) return;
     const Transform world = nodeToParentTransform().then(parentWorld);
     const auto opacity = static_cast<std::uint8_t>((parentOpacity * opacity_ + 127) / 255);
+    const std::uint8_t childOpacity = cascadeOpacity_ ? opacity : parentOpacity;
     const std::vector<Node*> children = sortedChildren();
     auto child = children.begin();
     for (; child != children.end() && (*child)->localZ_ < 0; ++child) {
-        (*child)->visit(world, opacity, visitor);
+        (*child)->visit(world, childOpacity, visitor);
     }
     visitor(*this, world, opacity);
-    for (; child != children.end(); ++child) (*child)->visit(world, opacity, visitor);
+    for (; child != children.end(); ++child) (*child)->visit(world, childOpacity, visitor);
 }
 
 }  // namespace engine

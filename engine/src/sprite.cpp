@@ -7,20 +7,6 @@
 
 namespace engine {
 
-namespace {
-
-// Runs the second construction step and hands the sprite to the autorelease pool, or drops it.
-Sprite* finish(Sprite* sprite, bool initialised) {
-    if (!initialised) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
-
-}  // namespace
-
 Sprite::Sprite() {
     setAnchorPoint({0.5f, 0.5f});
 }
@@ -30,8 +16,7 @@ Sprite::~Sprite() {
 }
 
 Sprite* Sprite::create() {
-    auto* sprite = new Sprite();
-    return finish(sprite, sprite->init());
+    return engine::create<Sprite>();
 }
 
 Sprite* Sprite::create(const std::string& file) {
@@ -61,8 +46,9 @@ Sprite* Sprite::createWithFrame(SpriteFrame* frame) {
         logError("Sprite", "cannot make a sprite without a frame");
         return nullptr;
     }
-    auto* sprite = new Sprite();
-    return finish(sprite, sprite->initWithFrame(frame));
+    Sprite* sprite = engine::create<Sprite>();
+    if (sprite != nullptr) sprite->setSpriteFrame(frame);
+    return sprite;
 }
 
 bool Sprite::initWithFrame(SpriteFrame* frame) {

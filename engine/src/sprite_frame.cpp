@@ -47,9 +47,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture* texture, PixelRect rect, st
                                     std::to_string(texture->pixelHeight()) + " pixels");
         return nullptr;
     }
-    auto* frame = new SpriteFrame(texture, rect, std::move(name));
-    frame->autorelease();
-    return frame;
+    return engine::create<SpriteFrame>(texture, rect, std::move(name));
 }
 
 }  // namespace engine

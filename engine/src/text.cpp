@@ -13,14 +13,13 @@ Text::Text() {
 }
 
 Text* Text::create() {
-    auto* text = new Text();
-    if (!text->init()) {
-        text->release();
-        return nullptr;
-    }
-    text->remeasure();
-    text->autorelease();
-    return text;
+    return engine::create<Text>();
+}
+
+bool Text::init() {
+    if (!Node::init()) return false;
+    remeasure();
+    return true;
 }
 
 Text* Text::create(const std::string& text, const std::string& fontFile, float fontSize) {

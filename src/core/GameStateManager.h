@@ -56,6 +56,10 @@ class GameStateManager {
     [[nodiscard]] Level getSavedLevel() const { return savedLevel; }
     // Copies only the cells of `level`.
     void setSavedLevel(const Level& level) { savedLevel.cells = level.cells; }
+    // Who was to move on the saved board (1 or 2; 0 when no board was saved with its player), so a
+    // resumed game goes on with the same player. Memory only, like the board.
+    [[nodiscard]] int getSavedPlayerIndex() const { return savedPlayerIndex; }
+    void setSavedPlayerIndex(int player) { savedPlayerIndex = player; }
 
     [[nodiscard]] const std::string& getFirstMove() const { return firstMove; }
     void setFirstMove(const std::string& move) { firstMove = move; }
@@ -75,6 +79,7 @@ class GameStateManager {
     static engine::KeyValueStore& store();
 
     Level savedLevel;
+    int savedPlayerIndex = 0;
     bool sfxEnabled = true;
     int playerOneWins = 0;
     int playerTwoWins = 0;

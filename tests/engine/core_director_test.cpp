@@ -238,6 +238,58 @@ TEST_F(DirectorFrames, PlatformStateChangesReachTheApplication) {
     EXPECT_TRUE(director().isEnding());
 }
 
+TEST(Application, RunApplicationHandsTheDirectorToPrepareBeforeTheLaunch) {
+    Journal journal;
+    NotingApp app(journal, 1);
+    EXPECT_EQ(
+        engine::runApplication(app, std::make_unique<engine::HeadlessBackend>(),
+                               [&journal](engine::Director& director) {
+                                   journal.push_back(engine::Director::getInstance() == &director
+                                                         ? "prepared the current director"
+                                                         : "prepared another director");
+                               }),
+        0);
+    EXPECT_EQ(journal, (Journal{"prepared the current director", "launched"}));
+}
+
+// --- frame clock and input hook -----------------------------------------------------------------
+
+TEST_F(DirectorFrames, TheFrameClockSumsTheFramesStepsAlsoWhileTheLoopIsStopped) {
+    EXPECT_EQ(director().frameTime(), 0.0);
+    director().stepFrames(3);
+    EXPECT_NEAR(director().frameTime(), 3.0 / 60.0, 1e-12);
+    director().stopAnimation();
+    director().runFrame(0.25);
+    EXPECT_NEAR(director().frameTime(), 3.0 / 60.0 + 0.25, 1e-12);
+}
+
+TEST_F(DirectorFrames, TheInputHookRunsEachFrameAfterTheBackendsInputWithTheFrameClock) {
+    engine::Scene* scene = runScene();
+    Journal& journal = journal_;
+    engine::TouchListener* listener = engine::TouchListener::create();
+    listener->onTouchBegan = [&journal](engine::Touch*, engine::Event*) {
+        journal.push_back("backend touch");
+        return true;
+    };
+    director().getEventDispatcher().addListenerWithSceneGraphPriority(listener, scene);
+    std::vector<double> times;
+    director().setFrameInputHook([&](engine::Director& hooked, double frameTime) {
+        EXPECT_EQ(&hooked, &director());
+        journal.push_back("hook");
+        times.push_back(frameTime);
+    });
+    backend().tap({1, 1});
+    director().stepFrames(1);
+    director().stopAnimation();  // a stopped loop still takes input
+    director().runFrame(0.5);
+    director().setFrameInputHook({});
+    director().stepFrames(1);
+    EXPECT_EQ(journal, (Journal{"backend touch", "hook", "hook"}));
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_NEAR(times[0], 2.0 / 60.0, 1e-12);
+    EXPECT_NEAR(times[1], 2.0 / 60.0 + 0.5, 1e-12);
+}
+
 TEST_F(DirectorFrames, AfterAStopTheLoopResumesWithOneIntervalNotTheTimeAway) {
     class Clock : public engine::Node {
       public:

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -474,6 +475,46 @@ TEST_F(Events, TheBackKeyReachesKeyListenersOfNodesOnStageOnly) {
     backend().keyReleased(engine::KeyCode::Back);
     director().stepFrames(1);
     EXPECT_EQ(keys, (std::vector<std::string>{"scene back"}));
+}
+
+struct DigitCase {
+    std::string name;
+    friend void PrintTo(const DigitCase& c, std::ostream* os) { *os << c.name; }
+    engine::KeyCode key;
+    std::optional<int> digit;
+};
+
+class KeyDigits : public ::testing::TestWithParam<DigitCase> {};
+
+TEST_P(KeyDigits, NumberKeysTellTheirDigitAndBackAgain) {
+    EXPECT_EQ(engine::digitOf(GetParam().key), GetParam().digit);
+    if (GetParam().digit) {
+        EXPECT_EQ(engine::keyOfDigit(*GetParam().digit), GetParam().key);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyDigits,
+    ::testing::Values(DigitCase{"One", engine::KeyCode::Digit1, 1},
+                      DigitCase{"Five", engine::KeyCode::Digit5, 5},
+                      DigitCase{"Nine", engine::KeyCode::Digit9, 9},
+                      DigitCase{"Back", engine::KeyCode::Back, std::nullopt},
+                      DigitCase{"Other", engine::KeyCode::Other, std::nullopt}),
+    [](const ::testing::TestParamInfo<DigitCase>& param) { return param.param.name; });
+
+TEST(KeyDigitsOutOfRange, HaveNoKey) {
+    EXPECT_EQ(engine::keyOfDigit(0), std::nullopt);
+    EXPECT_EQ(engine::keyOfDigit(10), std::nullopt);
+}
+
+TEST_F(Events, ANumberKeyReachesKeyListenersAsItself) {
+    std::vector<engine::KeyCode> keys;
+    engine::KeyListener* listener = engine::KeyListener::create();
+    listener->onKeyReleased = [&keys](engine::KeyCode key, Event*) { keys.push_back(key); };
+    dispatcher().addListenerWithSceneGraphPriority(listener, scene_);
+    backend().keyReleased(engine::KeyCode::Digit4);
+    director().stepFrames(1);
+    EXPECT_EQ(keys, (std::vector<engine::KeyCode>{engine::KeyCode::Digit4}));
 }
 
 TEST_F(Events, AKeyIsPressedBeforeItIsReleased) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core_test_support.h"
+#include "engine/application.h"
 #include "engine/headless_backend.h"
 
 namespace {
@@ -46,6 +47,51 @@ TEST_F(Headless, OpeningTheWindowSetsItsSizeInPixels) {
     core_test::LogCapture logs;
     EXPECT_FALSE(backend().openWindow({"Trelline", 0, 800, 1.0f}));
     EXPECT_EQ(logs.lines().size(), 1u);
+}
+
+// An application that asks for a drawing surface of its own.
+class SurfaceApp : public engine::Application {
+  public:
+    explicit SurfaceApp(engine::SurfaceAttributes surface) : surface_(surface) {}
+    engine::SurfaceAttributes surfaceAttributes() const override { return surface_; }
+    bool onLaunched() override { return true; }
+    void onEnterBackground() override {}
+    void onEnterForeground() override {}
+
+  private:
+    engine::SurfaceAttributes surface_;
+};
+
+constexpr engine::SurfaceAttributes kAsked{5, 6, 5, 0, 16, 1, 4};
+
+TEST_F(Headless, TheWindowIsOpenedWithTheRunningApplicationsSurfaceAttributes) {
+    EXPECT_FALSE(backend().openedWindow().has_value());
+    SurfaceApp app(kAsked);
+    ASSERT_TRUE(director().createView({"Trelline", 320, 480, 1.5f}));
+    ASSERT_TRUE(backend().openedWindow().has_value());
+    const engine::WindowSpec& opened = *backend().openedWindow();
+    EXPECT_EQ(opened.title, "Trelline");
+    EXPECT_EQ(opened.width, 320);
+    EXPECT_EQ(opened.height, 480);
+    EXPECT_EQ(opened.zoom, 1.5f);
+    EXPECT_EQ(opened.surface, kAsked);
+}
+
+TEST_F(Headless, TheDirectorsOwnApplicationComesBeforeTheNewestOne) {
+    SurfaceApp own(kAsked);
+    SurfaceApp newer(engine::SurfaceAttributes{8, 8, 8, 8, 24, 8, 2});
+    director().setApplication(&own);
+    ASSERT_TRUE(director().createView({"Trelline", 480, 800}));
+    EXPECT_EQ(backend().openedWindow()->surface, kAsked);
+}
+
+TEST_F(Headless, WithoutAnApplicationTheSpecsOwnSurfaceIsKept) {
+    ASSERT_EQ(engine::Application::getInstance(), nullptr);
+    engine::WindowSpec spec("Trelline", 480, 800);
+    spec.surface.multisampling = 8;
+    ASSERT_TRUE(director().createView(spec));
+    EXPECT_EQ(backend().openedWindow()->surface.multisampling, 8);
+    EXPECT_EQ(backend().openedWindow()->surface.depth, 24);
 }
 
 TEST_F(Headless, PicturesAreDecodedForTheirSizeOnceAndForgottenWhenReleased) {

@@ -126,6 +126,47 @@ TEST_F(Memory, ACallbackHoldingItsOwnNodeIsReleasedWithTheDirector) {
     EXPECT_TRUE(contains(journal_, "cycle.freed"));
 }
 
+// --- engine::create ----------------------------------------------------------------------------
+
+// A node whose second step fails on request; made the one way, through engine::create.
+class Picky : public JournalNode {
+  public:
+    static Picky* create(Journal& journal, bool accept) {
+        return engine::create<Picky>(journal, accept);
+    }
+    bool init() override { return JournalNode::init() && accept_; }
+
+  protected:
+    Picky(Journal& journal, bool accept) : JournalNode("picky", journal), accept_(accept) {}
+    friend struct engine::Creator;
+
+  private:
+    bool accept_;
+};
+
+TEST_F(Memory, CreateHandsOutAnAutoreleasedObjectWhoseInitSucceeded) {
+    Picky* made = Picky::create(journal_, true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->referenceCount(), 1u);
+    EXPECT_TRUE(engine::AutoreleasePool::current().contains(made));
+    director().stepFrames(1);
+    EXPECT_TRUE(contains(journal_, "picky.freed"));
+}
+
+TEST_F(Memory, CreateDestroysAnObjectWhoseInitFailsAtOnce) {
+    const std::size_t pooled = engine::AutoreleasePool::current().size();
+    EXPECT_EQ(Picky::create(journal_, false), nullptr);
+    EXPECT_TRUE(contains(journal_, "picky.freed"));
+    EXPECT_EQ(engine::AutoreleasePool::current().size(), pooled);
+}
+
+TEST_F(Memory, CreateAlsoMakesObjectsWithoutASecondStep) {
+    // Listeners have no init(); engine::create only constructs and autoreleases them.
+    engine::TouchListener* listener = engine::TouchListener::create();
+    EXPECT_EQ(listener->referenceCount(), 1u);
+    EXPECT_TRUE(engine::AutoreleasePool::current().contains(listener));
+}
+
 TEST_F(Memory, AddingANodeThatAlreadyHasAParentIsRefused) {
     core_test::LogCapture logs;
     engine::Node* first = engine::Node::create();

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "core_test_support.h"
 #include "engine/draw_list.h"
+#include "engine/sprite.h"
 
 namespace {
 
@@ -238,6 +240,77 @@ TEST_F(Nodes, OpacityMultipliesDownTheTree) {
                     opacities.push_back(opacity);
                 });
     EXPECT_EQ(opacities, (std::vector<int>{128, 64}));
+}
+
+TEST_F(Nodes, ANodeWithCascadeOffGivesItsChildrenItsParentsOpacity) {
+    Node* root = Node::create();
+    Node* middle = Node::create();
+    root->addChild(middle);
+    middle->addChild(Node::create(), -1, "back");
+    middle->addChild(Node::create(), 1, "front");
+    root->setOpacity(128);
+    middle->setOpacity(51);
+    EXPECT_TRUE(middle->isCascadeOpacityEnabled());
+    middle->setCascadeOpacityEnabled(false);
+    std::vector<int> opacities;
+    root->visit(engine::Transform{}, 255,
+                [&](const Node&, const engine::Transform&, std::uint8_t opacity) {
+                    opacities.push_back(opacity);
+                });
+    // root, back, middle, front
+    EXPECT_EQ(opacities, (std::vector<int>{128, 128, 26, 128}));
+}
+
+// A dimming overlay (a colour layer) with a card on it, under a holder that may itself be faded.
+struct OverlayCase {
+    std::string name;
+    friend void PrintTo(const OverlayCase& c, std::ostream* os) { *os << c.name; }
+    std::uint8_t holder;
+    std::optional<bool> overlayCascade;  // unset: the colour layer's default
+    std::uint8_t card;
+    int drawnOverlay;
+    int drawnCard;
+    int drawnCardLabel;  // a child of the card, which cascades as nodes do by default
+};
+
+class OverlayOpacity : public Nodes, public ::testing::WithParamInterface<OverlayCase> {};
+
+TEST_P(OverlayOpacity, TheDrawListShowsTheOverlaysOpacityOnItsOwnRectangleOnly) {
+    const OverlayCase& c = GetParam();
+    engine::Scene* scene = runScene();
+    Node* holder = Node::create();
+    holder->setOpacity(c.holder);
+    scene->addChild(holder);
+    engine::ColorLayer* overlay = engine::ColorLayer::create({0, 0, 0, 180});
+    if (c.overlayCascade) overlay->setCascadeOpacityEnabled(*c.overlayCascade);
+    holder->addChild(overlay, 0, "overlay");
+    engine::ColorLayer* card = engine::ColorLayer::create({255, 255, 255, c.card}, 300, 200);
+    overlay->addChild(card, 0, "card");
+    card->setCascadeOpacityEnabled(true);
+    card->addChild(engine::ColorLayer::create({0, 0, 255, 255}, 100, 20), 0, "label");
+    director().stepFrames(1);
+    const engine::DrawList& frame = backend().lastFrame();
+    ASSERT_NE(frame.findByName("overlay"), nullptr);
+    ASSERT_NE(frame.findByName("card"), nullptr);
+    ASSERT_NE(frame.findByName("label"), nullptr);
+    EXPECT_EQ(frame.findByName("overlay")->opacity, c.drawnOverlay);
+    EXPECT_EQ(frame.findByName("card")->opacity, c.drawnCard);
+    EXPECT_EQ(frame.findByName("label")->opacity, c.drawnCardLabel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OverlayOpacity,
+    ::testing::Values(
+        OverlayCase{"CardStaysOpaque", 255, std::nullopt, 255, 180, 255, 255},
+        OverlayCase{"AFadedHolderStillFadesEverything", 128, std::nullopt, 255, 90, 128, 128},
+        OverlayCase{"TheCardsOwnOpacityStillCounts", 255, std::nullopt, 128, 180, 128, 128},
+        OverlayCase{"CascadeSwitchedOnDimsTheCard", 255, true, 255, 180, 180, 180}),
+    [](const ::testing::TestParamInfo<OverlayCase>& param) { return param.param.name; });
+
+TEST_F(Nodes, OnlyColourLayersKeepTheirOpacityToThemselvesByDefault) {
+    EXPECT_TRUE(Node::create()->isCascadeOpacityEnabled());
+    EXPECT_TRUE(engine::Scene::create()->isCascadeOpacityEnabled());
+    EXPECT_FALSE(engine::ColorLayer::create({0, 0, 0, 180})->isCascadeOpacityEnabled());
 }
 
 TEST_F(Nodes, TransformDecompositionGivesScaleAndClockwiseRotation) {

@@ -79,4 +79,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{"ScreenshotWithoutFile", "--screenshot", "needs a value"}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
+TEST(Sdl2DemoSmoke, AMalformedInputScriptIsNamedOnStandardErrorAndNothingRuns) {
+    TempFolder folder;
+    const std::string script = folder.file("play.txt");
+    const std::string shot = folder.file("out.png");
+    const std::string log = folder.file("demo.log");
+    if (FILE* out = std::fopen(script.c_str(), "w")) {
+        std::fputs("0.5 tap 240 420\n1.0 swipe 1 2\n", out);
+        std::fclose(out);
+    }
+    EXPECT_EQ(runDemo("--input '" + script + "' --screenshot '" + shot + "' --frames 5", log), 2);
+    EXPECT_NE(readAll(log).find("input script '" + script + "': line 2: expected tap, down"),
+              std::string::npos)
+        << readAll(log);
+    EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
 }  // namespace

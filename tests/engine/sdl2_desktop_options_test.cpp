@@ -21,17 +21,27 @@ TEST(Sdl2DesktopOptions, NoArgumentsRunAWindowInTheDeviceLanguage) {
     ASSERT_TRUE(options.has_value()) << error;
     EXPECT_TRUE(options->screenshotPath.empty());
     EXPECT_TRUE(options->language.empty());
+    EXPECT_TRUE(options->inputScriptPath.empty());
     EXPECT_TRUE(options->unrecognised.empty());
 }
 
 TEST(Sdl2DesktopOptions, EveryOptionIsRead) {
     std::string error;
     const auto options =
-        parse({"--lang", "es", "--screenshot", "shot.png", "--frames", "12"}, &error);
+        parse({"--lang", "es", "--screenshot", "shot.png", "--frames", "12", "--input", "play.txt"},
+              &error);
     ASSERT_TRUE(options.has_value()) << error;
     EXPECT_EQ(options->language, "es");
     EXPECT_EQ(options->screenshotPath, "shot.png");
     EXPECT_EQ(options->frames, 12);
+    EXPECT_EQ(options->inputScriptPath, "play.txt");
+}
+
+TEST(Sdl2DesktopOptions, TheUsageNamesEveryOption) {
+    const std::string usage = engine::desktopOptionsUsage();
+    for (const char* option : {"--lang", "--input", "--screenshot", "--frames"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
 }
 
 TEST(Sdl2DesktopOptions, OtherArgumentsAreLeftForTheProgram) {
@@ -66,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Malformed{"FramesTrailingText", {"--frames", "3x"}, "got '3x'"},
                       Malformed{"FramesHuge", {"--frames", "99999999999"}, "from 1 to"},
                       Malformed{"LanguageMissing", {"--lang"}, "needs a value"},
-                      Malformed{"ScreenshotEmpty", {"--screenshot", ""}, "file name"}),
+                      Malformed{"ScreenshotEmpty", {"--screenshot", ""}, "file name"},
+                      Malformed{"InputMissing", {"--input"}, "needs a value"},
+                      Malformed{"InputEmpty", {"--input", ""}, "--input needs a file name"}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace

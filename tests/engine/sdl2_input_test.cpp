@@ -196,7 +196,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyCase{"EscapeIsBack", SDLK_ESCAPE, engine::KeyCode::Back},
                       KeyCase{"BackspaceIsBack", SDLK_BACKSPACE, engine::KeyCode::Back},
                       KeyCase{"AndroidBackIsBack", SDLK_AC_BACK, engine::KeyCode::Back},
-                      KeyCase{"LetterIsOther", SDLK_a, engine::KeyCode::Other}),
+                      KeyCase{"LetterIsOther", SDLK_a, engine::KeyCode::Other},
+                      KeyCase{"RowOneIsDigit1", SDLK_1, engine::KeyCode::Digit1},
+                      KeyCase{"RowFiveIsDigit5", SDLK_5, engine::KeyCode::Digit5},
+                      KeyCase{"RowNineIsDigit9", SDLK_9, engine::KeyCode::Digit9},
+                      KeyCase{"RowZeroIsOther", SDLK_0, engine::KeyCode::Other},
+                      KeyCase{"KeypadOneIsDigit1", SDLK_KP_1, engine::KeyCode::Digit1},
+                      KeyCase{"KeypadFiveIsDigit5", SDLK_KP_5, engine::KeyCode::Digit5},
+                      KeyCase{"KeypadNineIsDigit9", SDLK_KP_9, engine::KeyCode::Digit9},
+                      KeyCase{"KeypadZeroIsOther", SDLK_KP_0, engine::KeyCode::Other}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 struct WindowCase {

@@ -34,8 +34,7 @@ class PopUp : public engine::Node, public engine::CallbackLookup {
     engine::TouchCallback onLocateTouchCallback(const std::string& name) override {
         asked.push_back("touch " + name);
         if (name != "onTouch") return {};
-        return
-            [this](engine::Ref*, engine::WidgetTouchPhase phase) { touchPhases.push_back(phase); };
+        return [this](engine::Ref*, engine::TouchPhase phase) { touchPhases.push_back(phase); };
     }
     engine::ClickCallback onLocateClickCallback(const std::string& name) override {
         asked.push_back("click " + name);
@@ -52,7 +51,7 @@ class PopUp : public engine::Node, public engine::CallbackLookup {
 
     std::vector<std::string> asked;
     std::vector<std::string> clicked;
-    std::vector<engine::WidgetTouchPhase> touchPhases;
+    std::vector<engine::TouchPhase> touchPhases;
 
   private:
     PopUp() = default;
@@ -294,9 +293,8 @@ TEST_F(Layouts, TouchAndEventCallbacksAreAskedForByName) {
     EXPECT_EQ(popUp->asked,
               (std::vector<std::string>{"touch onTouch", "event onEvent", "event onEvent"}));
     showAndTap(root, {240, 400});
-    EXPECT_EQ(popUp->touchPhases,
-              (std::vector<engine::WidgetTouchPhase>{engine::WidgetTouchPhase::Began,
-                                                     engine::WidgetTouchPhase::Ended}));
+    EXPECT_EQ(popUp->touchPhases, (std::vector<engine::TouchPhase>{engine::TouchPhase::Began,
+                                                                   engine::TouchPhase::Ended}));
 }
 
 TEST_F(Layouts, ButtonTexturesCanComeFromSheetFrames) {

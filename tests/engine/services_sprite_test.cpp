@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "engine/actions.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
@@ -363,6 +364,74 @@ TEST_F(Sheets, AnimationHoldsItsFramesAndLastsFramesTimesDelayTimesLoops) {
     LogCapture log;
     EXPECT_EQ(engine::Animation::create({faces[0], nullptr}, 0.1f), nullptr);
     EXPECT_EQ(log.count(), 1u) << log.all();
+}
+
+// Four frames of a spinning piece, one sheet.
+class AnimationFrames : public Sheets {
+  protected:
+    AnimationFrames() {
+        writePng(resource("res/spin.png"), 40, 10);
+        Frames spin;
+        for (int i = 0; i < 4; ++i) spin["Spin_" + std::to_string(i + 1) + ".png"] = {10 * i, 0, 10, 10};
+        writeFile(resource("res/spin.plist"), xmlSheet("spin.png", spin));
+        EXPECT_TRUE(frames().addSheet("spin.plist"));
+    }
+
+    // The frame names a sprite showing `animation` draws, in order, one per change, until it ends.
+    std::vector<std::string> shownFrames(engine::Animation* animation) {
+        engine::Sprite* sprite = engine::Sprite::createWithFrame(animation->frames().front());
+        sprite->setName("spinner");
+        sprite->runAction(engine::actions::animate(animation));
+        std::vector<std::string> shown{drawn(sprite, "spinner")->frame};
+        for (int frame = 0; frame < 60 && sprite->getNumberOfRunningActions() > 0; ++frame) {
+            director_->stepFrames(1);
+            const std::string name = backend_->lastFrame().findByName("spinner")->frame;
+            if (name != shown.back()) shown.push_back(name);
+        }
+        return shown;
+    }
+
+    const std::vector<std::string> kSpin{"Spin_1.png", "Spin_2.png", "Spin_3.png", "Spin_4.png"};
+};
+
+TEST_F(AnimationFrames, ByNameTakesTheCachedFramesInOrder) {
+    engine::Animation* animation = engine::Animation::createWithFrameNames(kSpin, 0.1f, 2);
+    ASSERT_NE(animation, nullptr);
+    ASSERT_EQ(animation->frames().size(), 4u);
+    for (std::size_t i = 0; i < kSpin.size(); ++i) {
+        EXPECT_EQ(animation->frames()[i], frames().getFrame(kSpin[i])) << kSpin[i];
+    }
+    EXPECT_FLOAT_EQ(animation->duration(), 0.8f);
+    EXPECT_EQ(animation->loops(), 2u);
+}
+
+TEST_F(AnimationFrames, ByNameWithAMissingFrameIsNullAndNamesIt) {
+    LogCapture log;
+    EXPECT_EQ(engine::Animation::createWithFrameNames({"Spin_1.png", "Spin_5.png"}, 0.1f),
+              nullptr);
+    EXPECT_EQ(log.count(), 1u) << log.all();
+    EXPECT_EQ(log.countContaining("'Spin_5.png'"), 1u) << log.all();
+}
+
+TEST_F(AnimationFrames, AFrameListKeepsItsFramesWhenTheirSheetIsRemovedBeforeTheAnimationIsMade) {
+    engine::Animation::FrameList list;
+    for (const std::string& name : kSpin) list.emplace_back(frames().getFrame(name));
+    frames().removeSheet("spin.plist");
+    director_->stepFrames(1);  // the pool is drained: only the list holds the frames now
+    ASSERT_EQ(frames().getFrame("Spin_1.png"), nullptr);
+    engine::Animation* animation = engine::Animation::createWithFrames(list, 0.1f);
+    ASSERT_NE(animation, nullptr);
+    list.clear();
+    EXPECT_EQ(shownFrames(animation), kSpin);
+}
+
+TEST_F(AnimationFrames, AnAnimationByNameKeepsItsFramesWhenTheirSheetIsRemoved) {
+    engine::Animation* animation = engine::Animation::createWithFrameNames(kSpin, 0.1f);
+    ASSERT_NE(animation, nullptr);
+    engine::RefPtr<engine::Animation> keep(animation);
+    frames().removeSheet("spin.plist");
+    director_->stepFrames(1);
+    EXPECT_EQ(shownFrames(animation), kSpin);
 }
 
 TEST_F(Sheets, ColorLayerFillsTheVisibleAreaFromItsBottomLeftCorner) {

@@ -324,17 +324,17 @@ TEST_F(Widgets, ButtonOffStageTakesNoTouches) {
 
 TEST_F(Widgets, TouchListenerHearsEveryPhaseOfATap) {
     Button* button = addButton();
-    std::vector<Button::TouchPhase> phases;
+    std::vector<engine::TouchPhase> phases;
     button->addTouchListener(
-        [&phases](engine::Ref*, Button::TouchPhase phase) { phases.push_back(phase); });
+        [&phases](engine::Ref*, engine::TouchPhase phase) { phases.push_back(phase); });
     director_->stepFrames(1);
     backend_->touchBegan({240, 400});
     backend_->touchMoved({245, 400});
     backend_->touchEnded({245, 400});
     director_->stepFrames(1);
     EXPECT_EQ(phases,
-              (std::vector<Button::TouchPhase>{Button::TouchPhase::Began, Button::TouchPhase::Moved,
-                                               Button::TouchPhase::Ended}));
+              (std::vector<engine::TouchPhase>{engine::TouchPhase::Began, engine::TouchPhase::Moved,
+                                               engine::TouchPhase::Ended}));
     EXPECT_EQ(clicks_, 1);
 }
 

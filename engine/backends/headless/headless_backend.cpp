@@ -79,6 +79,7 @@ bool HeadlessBackend::openWindow(const WindowSpec& window) {
     window_ = {static_cast<float>(window.width) * window.zoom,
                static_cast<float>(window.height) * window.zoom};
     windowOpen_ = true;
+    openedWindow_ = window;
     return true;
 }
 

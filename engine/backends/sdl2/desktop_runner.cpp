@@ -1,12 +1,14 @@
 #include "engine/desktop_runner.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/input_script.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -24,10 +26,16 @@ std::optional<int> positiveNumber(const std::string& text) {
     return static_cast<int>(value);
 }
 
+void reportUnplayed(const std::shared_ptr<const InputScript>& script) {
+    if (script == nullptr || script->remaining() == 0) return;
+    logWarning(kTag, std::to_string(script->remaining()) +
+                         " input script steps were not reached before the run ended");
+}
+
 }  // namespace
 
 std::string desktopOptionsUsage() {
-    return "options: [--lang CODE] [--screenshot FILE.png [--frames N]]";
+    return "options: [--lang CODE] [--input FILE] [--screenshot FILE.png [--frames N]]";
 }
 
 std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* argv,
@@ -39,8 +47,8 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* a
     };
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        const bool takesValue =
-            argument == "--screenshot" || argument == "--frames" || argument == "--lang";
+        const bool takesValue = argument == "--screenshot" || argument == "--frames" ||
+                                argument == "--lang" || argument == "--input";
         if (!takesValue) {
             options.unrecognised.emplace_back(argument);
             continue;
@@ -56,6 +64,9 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* a
                 return fail("--frames expects a whole number from 1 to 1000000, got '" + value +
                             "'");
             options.frames = *frames;
+        } else if (argument == "--input") {
+            if (value.empty()) return fail("--input needs a file name");
+            options.inputScriptPath = value;
         } else {
             options.language = value;
         }
@@ -64,9 +75,25 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* a
 }
 
 int runDesktop(Application& app, const DesktopOptions& options) {
+    std::optional<InputScript> script;
+    if (!options.inputScriptPath.empty()) {
+        std::string error;
+        script = InputScript::load(options.inputScriptPath, &error);
+        if (!script) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+    }
+    std::shared_ptr<const InputScript> playing;
+    auto startScript = [&script, &playing](Director& director) {
+        if (script) playing = InputScript::play(std::move(*script), director);
+    };
     if (!options.language.empty()) setDeviceLanguageOverride(options.language);
     if (options.screenshotPath.empty()) {
-        return runApplication(app, std::make_unique<Sdl2Backend>(options.backend));
+        const int code =
+            runApplication(app, std::make_unique<Sdl2Backend>(options.backend), startScript);
+        reportUnplayed(playing);
+        return code;
     }
     // No display and no sound device: the picture is made in memory and the effects go nowhere.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -75,6 +102,7 @@ int runDesktop(Application& app, const DesktopOptions& options) {
     Sdl2Backend& sdl = *backend;
     Director director(std::move(backend));
     director.setApplication(&app);
+    startScript(director);
     if (!app.onLaunched()) {
         logError(kTag, "the application did not start");
         return 1;
@@ -83,7 +111,10 @@ int runDesktop(Application& app, const DesktopOptions& options) {
         logError(kTag, "the application opened no window, so there is no frame to save");
         return 1;
     }
-    director.stepFrames(options.frames);
+    for (int frame = 0; frame < options.frames && !director.isEnding(); ++frame) {
+        director.stepFrames(1);
+    }
+    reportUnplayed(playing);
     if (!sdl.saveScreenshot(options.screenshotPath)) return 1;
     logInfo(kTag, "saved frame " + std::to_string(director.frameCount()) + " to " +
                       options.screenshotPath);

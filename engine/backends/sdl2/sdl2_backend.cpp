@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -19,8 +20,31 @@
 namespace engine {
 
 namespace {
+
 constexpr const char* kTag = "sdl2";
+
+// The application's surface attributes, set before the window exists: SDL reads them when it makes
+// the window's GL surface (the accelerated renderer's, should it use GL).
+void askForSurface(const SurfaceAttributes& surface) {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, surface.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, surface.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, surface.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, surface.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, surface.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, surface.stencil);
+    const int samples = std::max(0, surface.multisampling);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    logInfo(kTag, "drawing surface: red " + std::to_string(surface.red) + ", green " +
+                      std::to_string(surface.green) + ", blue " + std::to_string(surface.blue) +
+                      ", alpha " + std::to_string(surface.alpha) + ", depth " +
+                      std::to_string(surface.depth) + ", stencil " +
+                      std::to_string(surface.stencil) + " bits, " +
+                      (samples > 0 ? std::to_string(samples) + " samples per pixel"
+                                   : std::string("no multisampling")));
 }
+
+}  // namespace
 
 // Frames are drawn into `canvas`, a texture of the window's pixel size, then copied to the window.
 // The canvas keeps the last frame after it is shown, so a screenshot reads exactly what was shown.
@@ -138,6 +162,7 @@ bool Sdl2Backend::openWindow(const WindowSpec& window) {
         std::max(1, static_cast<int>(std::lround(static_cast<float>(window.width) * zoom)));
     const int height =
         std::max(1, static_cast<int>(std::lround(static_cast<float>(window.height) * zoom)));
+    askForSurface(window.surface);
     impl_->window = SDL_CreateWindow(window.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                      SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
     if (impl_->window == nullptr) {

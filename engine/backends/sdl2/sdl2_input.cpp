@@ -13,6 +13,9 @@ namespace {
 constexpr int kMouseTouch = 0;
 
 KeyCode keyCodeOf(SDL_Keycode key) {
+    // SDL numbers the digit row 1..9 and the keypad 1..9 consecutively.
+    if (key >= SDLK_1 && key <= SDLK_9) return *keyOfDigit(key - SDLK_1 + 1);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return *keyOfDigit(key - SDLK_KP_1 + 1);
     switch (key) {
         case SDLK_ESCAPE:
         case SDLK_BACKSPACE:

@@ -1,15 +1,14 @@
 #pragma once
 // The game's application object: the engine calls its start-up once and its background and
 // foreground handlers when the platform changes state.
+#include <functional>
 #include <memory>
 
 #include "engine/backend.h"
 
 namespace engine {
 
-struct SurfaceAttributes {
-    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8, multisampling = 0;
-};
+class Director;
 
 class Application {
   public:
@@ -21,6 +20,7 @@ class Application {
     // The running application, or null.
     static Application* getInstance();
 
+    // What the drawing surface should have; the director asks before it opens the window.
     virtual SurfaceAttributes surfaceAttributes() const { return {}; }
     // Start-up. False ends the program.
     virtual bool onLaunched() = 0;
@@ -29,8 +29,9 @@ class Application {
     virtual void setAnimationInterval(double seconds);
 };
 
-// Makes the director on `backend`, calls onLaunched, then runs the frame loop until the director
-// ends. Returns the process exit code.
-int runApplication(Application& app, std::unique_ptr<Backend> backend);
+// Makes the director on `backend`, hands it to `prepare` (when given), calls onLaunched, then runs
+// the frame loop until the director ends. Returns the process exit code.
+int runApplication(Application& app, std::unique_ptr<Backend> backend,
+                   const std::function<void(Director&)>& prepare = {});
 
 }  // namespace engine

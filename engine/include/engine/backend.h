@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/draw_list.h"
 #include "engine/geometry.h"
@@ -18,11 +19,27 @@ struct PictureInfo {
     int height = 0;
 };
 
+// Bits per channel of the drawing surface, depth and stencil bits, and the samples per pixel of
+// multisampling (0: none).
+struct SurfaceAttributes {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8, multisampling = 0;
+    bool operator==(const SurfaceAttributes&) const = default;
+};
+
 struct WindowSpec {
+    WindowSpec() = default;
+    WindowSpec(std::string windowTitle, int windowWidth, int windowHeight, float windowZoom = 1.0f)
+        : title(std::move(windowTitle)),
+          width(windowWidth),
+          height(windowHeight),
+          zoom(windowZoom) {}
+
     std::string title;
     int width = 480;  // window size in pixels
     int height = 800;
     float zoom = 1.0f;
+    // What the drawing surface is asked for; Director::createView fills it from the application.
+    SurfaceAttributes surface;
 };
 
 class Backend {

@@ -1,9 +1,10 @@
 #pragma once
 // The director owns the engine's services, the running scene and the frame loop.
 //
-// One frame: input from the backend; a pending scene change; per-frame updates; actions; the draw
-// list handed to the backend; the autorelease pool drained. While the loop is stopped a frame only
-// polls input and drains the pool. Scene changes asked for during a frame (runWithScene included)
+// One frame: the frame clock advanced; input from the backend; the frame input hook; a pending
+// scene change; per-frame updates; actions; the draw list handed to the backend; the autorelease
+// pool drained. While the loop is stopped a frame only polls input, runs the hook and drains the
+// pool (the clock still advances). Scene changes asked for during a frame (runWithScene included)
 // happen at the start of the next one, so the code that asked finishes on the old scene.
 //
 // Hook order of a scene change, for the scenes' whole trees:
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/backend.h"
 #include "engine/events.h"
@@ -50,6 +52,8 @@ class Director {
 
     // --- view ---------------------------------------------------------------------------------
     [[nodiscard]] bool hasView() const;
+    // Opens the window through the backend, with the surface attributes of the application (the
+    // one set with setApplication, else the running one; with none, the spec's own).
     bool createView(const WindowSpec& window);
     void setDesignResolution(float width, float height, FitPolicy policy = FitPolicy::ShowAll);
     [[nodiscard]] Size getDesignSize() const { return designSize_; }
@@ -87,6 +91,14 @@ class Director {
     void end();
     [[nodiscard]] bool isEnding() const { return ending_; }
     [[nodiscard]] std::uint64_t frameCount() const { return frames_; }
+    // The frame clock: the seconds advanced by every frame run so far, the current one included.
+    // Frame n of frames stepped at 1/60 s is at n / 60 s.
+    [[nodiscard]] double frameTime() const { return frameTime_; }
+    // Runs every frame right after the backend's input poll, with the frame clock; what it delivers
+    // (scripted input, see InputScript) is handled in that frame like the platform's own input.
+    // An empty hook removes it.
+    using FrameInputHook = std::function<void(Director&, double frameTime)>;
+    void setFrameInputHook(FrameInputHook hook) { frameInputHook_ = std::move(hook); }
     // The last frame's draw list.
     [[nodiscard]] const DrawList& lastFrame() const { return drawList_; }
 
@@ -125,6 +137,8 @@ class Director {
     Size designSize_{480.0f, 800.0f};
     double interval_ = 1.0 / 60.0;
     std::uint64_t frames_ = 0;
+    double frameTime_ = 0.0;
+    FrameInputHook frameInputHook_;
     DrawList drawList_;
     bool animating_ = true;
     bool ending_ = false;

@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/create.h"
 #include "engine/geometry.h"
 #include "engine/ref.h"
 
@@ -63,19 +65,51 @@ class Touch {
     Vec2 previous_;
 };
 
+// Where a touch is in its life; the one phase type of touch events, buttons and layout callbacks.
+enum class TouchPhase { Began, Moved, Ended, Canceled };
+
+// A widget's touch handler (a button's, or one a layout names): the widget and the phase.
+using TouchCallback = std::function<void(Ref* sender, TouchPhase phase)>;
+
 class TouchEvent : public Event {
   public:
-    enum class Phase { Began, Moved, Ended, Canceled };
-    TouchEvent(Phase phase, Touch* touch) : Event(Type::Touch), phase_(phase), touch_(touch) {}
-    [[nodiscard]] Phase phase() const { return phase_; }
+    TouchEvent(TouchPhase phase, Touch* touch) : Event(Type::Touch), phase_(phase), touch_(touch) {}
+    [[nodiscard]] TouchPhase phase() const { return phase_; }
     [[nodiscard]] Touch* touch() const { return touch_; }
 
   private:
-    Phase phase_;
+    TouchPhase phase_;
     Touch* touch_;
 };
 
-enum class KeyCode { Back, Other };
+// The keys the engine tells apart: the back key, the number keys 1 to 9 (digit row or keypad), and
+// every other key.
+enum class KeyCode {
+    Back,
+    Other,
+    Digit1,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+    Digit7,
+    Digit8,
+    Digit9
+};
+
+// 1..9 for a number key, nothing for any other key.
+[[nodiscard]] constexpr std::optional<int> digitOf(KeyCode key) {
+    const int offset = static_cast<int>(key) - static_cast<int>(KeyCode::Digit1);
+    if (offset < 0 || offset > 8) return std::nullopt;
+    return offset + 1;
+}
+
+// The number key of a digit 1..9, nothing for any other number.
+[[nodiscard]] constexpr std::optional<KeyCode> keyOfDigit(int digit) {
+    if (digit < 1 || digit > 9) return std::nullopt;
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::Digit1) + digit - 1);
+}
 
 class KeyEvent : public Event {
   public:
@@ -138,6 +172,7 @@ class TouchListener : public EventListener {
 
   private:
     TouchListener() : EventListener(Event::Type::Touch) {}
+    friend struct engine::Creator;
     bool swallow_ = false;
 };
 
@@ -149,6 +184,7 @@ class KeyListener : public EventListener {
 
   private:
     KeyListener() : EventListener(Event::Type::Keyboard) {}
+    friend struct engine::Creator;
 };
 
 class CustomListener : public EventListener {
@@ -165,6 +201,7 @@ class CustomListener : public EventListener {
         : EventListener(Event::Type::Custom),
           name_(std::move(name)),
           callback_(std::move(callback)) {}
+    friend struct engine::Creator;
     std::string name_;
     std::function<void(CustomEvent*)> callback_;
 };
@@ -223,7 +260,7 @@ class EventDispatcher {
     void forgetTouch(const std::shared_ptr<TouchState>& state);
     void dispatchCustom(CustomEvent& event);
     void dispatchKeyEvent(KeyEvent& event);
-    void deliverToOwners(const std::shared_ptr<TouchState>& state, TouchEvent::Phase phase);
+    void deliverToOwners(const std::shared_ptr<TouchState>& state, TouchPhase phase);
     void unregister(EventListener* listener);
 
     std::vector<EventListener*> listeners_;  // retained, in the order added

@@ -45,6 +45,8 @@ class HeadlessBackend : public Backend {
     void quit();
     [[nodiscard]] RecordingAudio& recordingAudio() { return audio_; }
     [[nodiscard]] const DrawList& lastFrame() const { return lastFrame_; }
+    // The spec of the last successful openWindow, or nothing before one.
+    [[nodiscard]] const std::optional<WindowSpec>& openedWindow() const { return openedWindow_; }
     [[nodiscard]] std::size_t loadedPictureCount() const;
 
   private:
@@ -53,6 +55,7 @@ class HeadlessBackend : public Backend {
     std::deque<std::function<void(Director&)>> pending_;
     RecordingAudio audio_;
     DrawList lastFrame_;
+    std::optional<WindowSpec> openedWindow_;
     Size window_{480.0f, 800.0f};
     double clock_ = 0.0;
     bool windowOpen_ = false;

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/events.h"
 #include "engine/node.h"
 
 namespace engine {
 
 class LayoutRecord;  // one node of a layout file, as parsed
 
-enum class WidgetTouchPhase { Began, Moved, Ended, Canceled };
-using TouchCallback = std::function<void(Ref* sender, WidgetTouchPhase phase)>;
+// TouchCallback (events.h) is the touch handler type.
 using ClickCallback = std::function<void(Ref* sender)>;
 using EventCallback = std::function<void(Ref* sender, int eventType)>;
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/create.h"
 #include "engine/geometry.h"
 #include "engine/ref.h"
 
@@ -71,9 +72,15 @@ class Node : public Ref {
     [[nodiscard]] float getRotation() const { return rotation_; }
     void setVisible(bool visible) { visible_ = visible; }
     [[nodiscard]] bool isVisible() const { return visible_; }
-    // 0 (transparent) to 255 (opaque); multiplies down the tree.
+    // 0 (transparent) to 255 (opaque). A node is drawn at its opacity times its parent's effective
+    // opacity.
     virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
     [[nodiscard]] std::uint8_t getOpacity() const { return opacity_; }
+    // On (the default), the node's opacity also multiplies down to its children; off, it applies to
+    // the node alone and its children get the parent's effective opacity, as if the node were fully
+    // opaque (a dimming overlay with an opaque card on it).
+    void setCascadeOpacityEnabled(bool enabled) { cascadeOpacity_ = enabled; }
+    [[nodiscard]] bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
     virtual void setColor(Color3 color) { color_ = color; }
     [[nodiscard]] Color3 getColor() const { return color_; }
     virtual void setContentSize(Size size) { contentSize_ = size; }
@@ -126,7 +133,8 @@ class Node : public Ref {
     virtual void draw(DrawList& list, const Transform& world, std::uint8_t opacity) const;
 
     // Walks the visible subtree in drawing order (children with z < 0, the node, the rest), calling
-    // `visitor` with each node, its world transform and effective opacity.
+    // `visitor` with each node, its world transform and effective opacity (see
+    // setCascadeOpacityEnabled for what the children get).
     void visit(
         const Transform& parentWorld, std::uint8_t parentOpacity,
         const std::function<void(const Node&, const Transform&, std::uint8_t)>& visitor) const;
@@ -135,6 +143,7 @@ class Node : public Ref {
 
   protected:
     Node();
+    friend struct engine::Creator;
 
   private:
     void detachChild(Node* child, std::size_t index, bool cleanup);
@@ -152,6 +161,7 @@ class Node : public Ref {
     std::uint64_t orderOfArrival_ = 0;
     int tag_ = -1;
     bool visible_ = true;
+    bool cascadeOpacity_ = true;
     bool running_ = false;
     bool transitionFinished_ = false;  // onEnterTransitionFinished ran since the last onEnter
     bool updateScheduled_ = false;

@@ -11,6 +11,7 @@ class Scene : public Node {
 
   protected:
     Scene() = default;
+    friend struct engine::Creator;
 };
 
 }  // namespace engine

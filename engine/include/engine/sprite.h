@@ -27,6 +27,7 @@ class SpriteFrame : public Ref {
 
   private:
     SpriteFrame(Texture* texture, PixelRect rect, std::string name);
+    friend struct engine::Creator;
     Texture* texture_;
     PixelRect rect_;
     std::string name_;
@@ -85,6 +86,7 @@ class Sprite : public Node {
 
   protected:
     Sprite();
+    friend struct engine::Creator;
     bool initWithFrame(SpriteFrame* frame);
 
   private:
@@ -92,12 +94,23 @@ class Sprite : public Node {
     bool flippedX_ = false;
 };
 
-// Frames shown one after another by `actions::animate`.
+// Frames shown one after another by `actions::animate`. An animation retains its frames; so does a
+// FrameList, so frames gathered before the animation is made cannot be freed in between (a sheet
+// removed from the cache, say).
 class Animation : public Ref {
   public:
-    // `delayPerUnit` seconds per frame, `loops` times through (loops >= 1).
+    using FrameList = std::vector<RefPtr<SpriteFrame>>;
+
+    // `delayPerUnit` seconds per frame, `loops` times through (loops >= 1). Null (and a log line)
+    // when a frame is null or the delay is negative.
     static Animation* create(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
                              unsigned loops = 1);
+    static Animation* createWithFrames(const FrameList& frames, float delayPerUnit,
+                                       unsigned loops = 1);
+    // The frames of loaded sprite sheets, by name, in order. Null (and a log line naming it) when
+    // a frame is not in the director's sprite-frame cache.
+    static Animation* createWithFrameNames(const std::vector<std::string>& frameNames,
+                                           float delayPerUnit, unsigned loops = 1);
     ~Animation() override;
     [[nodiscard]] const std::vector<SpriteFrame*>& frames() const { return frames_; }
     [[nodiscard]] float delayPerUnit() const { return delay_; }
@@ -106,13 +119,15 @@ class Animation : public Ref {
 
   private:
     Animation(std::vector<SpriteFrame*> frames, float delay, unsigned loops);
+    friend struct engine::Creator;
     std::vector<SpriteFrame*> frames_;
     float delay_;
     unsigned loops_;
 };
 
 // A filled rectangle (colour and opacity), anchored bottom-left, sized to the design area by
-// default.
+// default. Its opacity tints its own rectangle only: cascading is off, so children on it (a card on
+// a dimming overlay) keep the opacity they would have without it.
 class ColorLayer : public Node {
   public:
     static ColorLayer* create(Color4 color);
@@ -120,7 +135,8 @@ class ColorLayer : public Node {
     void draw(DrawList& list, const Transform& world, std::uint8_t opacity) const override;
 
   protected:
-    ColorLayer() = default;
+    ColorLayer();
+    friend struct engine::Creator;
 };
 
 }  // namespace engine

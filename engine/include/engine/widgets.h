@@ -3,13 +3,11 @@
 #include <functional>
 #include <string>
 
+#include "engine/events.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
 
 namespace engine {
-
-class Touch;
-class TouchListener;
 
 // A line of UTF-8 text in a TrueType font. Anchored at its centre; its content size is the text's
 // size.
@@ -17,6 +15,8 @@ class Text : public Node {
   public:
     static Text* create();
     static Text* create(const std::string& text, const std::string& fontFile, float fontSize);
+    // Measures the (empty) text in the default face.
+    bool init() override;
 
     void setString(const std::string& text);
     [[nodiscard]] const std::string& getString() const { return text_; }
@@ -33,6 +33,7 @@ class Text : public Node {
 
   protected:
     Text();
+    friend struct engine::Creator;
 
   private:
     void remeasure();
@@ -52,8 +53,7 @@ class Button : public Node {
   public:
     enum class TextureSource { File, Frame };
     using ClickListener = std::function<void(Ref* sender)>;
-    enum class TouchPhase { Began, Moved, Ended, Canceled };
-    using TouchListener = std::function<void(Ref* sender, TouchPhase phase)>;
+    using TouchListener = TouchCallback;
 
     static Button* create();
     // Empty `pressed` or `disabled` names reuse the normal picture.
@@ -92,6 +92,7 @@ class Button : public Node {
 
   protected:
     Button();
+    friend struct engine::Creator;
 
   private:
     Text* ensureTitle();

@@ -11,9 +11,10 @@
 namespace engine {
 
 struct DesktopOptions {
-    std::string screenshotPath;  // --screenshot FILE: offscreen, save the last frame, exit
-    int frames = 60;             // --frames N: how many frames before the screenshot (N >= 1)
-    std::string language;        // --lang CODE: overrides the device language
+    std::string screenshotPath;   // --screenshot FILE: offscreen, save the last frame, exit
+    int frames = 60;              // --frames N: how many frames before the screenshot (N >= 1)
+    std::string language;         // --lang CODE: overrides the device language
+    std::string inputScriptPath;  // --input FILE: scripted touches and keys (docs/input-script.md)
     std::vector<std::string> unrecognised;  // arguments left for the program itself
     Sdl2Options backend;
 };
@@ -28,8 +29,11 @@ std::string desktopOptionsUsage();
 
 // Makes the director on an SDL2 backend, launches `app` and runs it. In a window the frame loop
 // runs until the application ends; with a screenshot path, SDL's offscreen video and dummy audio
-// drivers are used, exactly `frames` frames of one frame interval each are run and the last is
-// written to the file. Returns the process exit code (0 on success).
+// drivers are used, `frames` frames of one frame interval each are run (fewer when the application
+// ends first) and the last is written to the file. An input script is read before anything starts
+// and played from the first frame on, each frame delivering the steps due by its frame time.
+// Returns the process exit code: 0 on success, 2 for an unreadable or malformed input script (the
+// message on standard error), 1 for any other failure.
 int runDesktop(Application& app, const DesktopOptions& options);
 
 }  // namespace engine

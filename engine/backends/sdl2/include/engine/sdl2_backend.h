@@ -30,7 +30,8 @@ class Sdl2Backend : public Backend {
     Sdl2Backend& operator=(const Sdl2Backend&) = delete;
 
     // Opens a resizable window of window.width x window.height pixels times window.zoom, titled
-    // window.title.
+    // window.title. The surface attributes are handed to SDL (and logged) before the window is
+    // made.
     bool openWindow(const WindowSpec& window) override;
     [[nodiscard]] bool hasWindow() const override;
     [[nodiscard]] Size windowSize() const override;
