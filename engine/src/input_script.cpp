@@ -84,8 +84,9 @@ class Parser {
         if (kind == std::end(kKinds)) {
             return std::string("expected ") + kKindList + ", got " + quoted(words[1]);
         }
-        if (quitLine_ != 0)
+        if (quitLine_ != 0) {
             return "nothing can follow the quit of line " + std::to_string(quitLine_);
+        }
 
         InputScript::Step step;
         step.time = *time;
@@ -156,8 +157,9 @@ class Parser {
                 return {};
             case Kind::Move:
             case Kind::Up:
-                if (downLine_ == 0)
+                if (downLine_ == 0) {
                     return std::string(name) + " with no touch down; expected a down first";
+                }
                 if (step.kind == Kind::Up) downLine_ = 0;
                 return {};
             case Kind::Key:

@@ -173,7 +173,8 @@ engine::Button* GameScene::makeFrameButton(const std::string& frame, const std::
 }
 
 void GameScene::createBkg() {
-    engine::Sprite* background = engine::Sprite::create(getThemePrefix() + GUIIDs::IMG_MAINMENU_BKG);
+    engine::Sprite* background =
+        engine::Sprite::create(getThemePrefix() + GUIIDs::IMG_MAINMENU_BKG);
     if (background != nullptr) {
         background->setPosition(placeholderPosition("backGround"));
         addChild(background, -100);
@@ -227,9 +228,8 @@ void GameScene::createGameBoard() {
 
 void GameScene::createPauseButton() {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    engine::Button* pause =
-        makeFrameButton(GUIIDs::IMG_PAUSE, "pauseButton",
-                        {visible.width * 0.5f, placeholderPosition("pause").y});
+    engine::Button* pause = makeFrameButton(GUIIDs::IMG_PAUSE, "pauseButton",
+                                            {visible.width * 0.5f, placeholderPosition("pause").y});
     pause->addClickListener([this](engine::Ref* sender) { goToMenu(sender); });
     addChild(pause, 0);
 }
@@ -354,8 +354,8 @@ void GameScene::initLabels() {
     lblTies = findLabel(GUIIDs::LBL_PLAYER_TIES);
     lblXPlayer = findLabel(GUIIDs::LBL_X_PLAYER);
     lblOPlayer = findLabel(GUIIDs::LBL_O_PLAYER);
-    const std::initializer_list<engine::Text*> scoreLabels = {
-        lblPlayerOneWins, lblPlayerTwoWins, lblTies, lblXPlayer, lblOPlayer};
+    const std::initializer_list<engine::Text*> scoreLabels = {lblPlayerOneWins, lblPlayerTwoWins,
+                                                              lblTies, lblXPlayer, lblOPlayer};
     for (engine::Text* label : scoreLabels) {
         if (label != nullptr) label->setOpacity(0);
     }
@@ -366,9 +366,9 @@ void GameScene::initLabels() {
 
     engine::Node* captions = getChildByName(LocGUIID::LBL_PARENT);
     auto caption = [captions](const std::string& name) -> engine::Text* {
-        auto* text =
-            captions != nullptr ? dynamic_cast<engine::Text*>(captions->getChildByName(name))
-                                : nullptr;
+        auto* text = captions != nullptr
+                         ? dynamic_cast<engine::Text*>(captions->getChildByName(name))
+                         : nullptr;
         if (text == nullptr) engine::logError(kTag, "the layout has no caption '" + name + "'");
         return text;
     };
@@ -444,29 +444,19 @@ void GameScene::initEventStrings() {
 void GameScene::initEventHandlers() {
     using Member = void (GameScene::*)(engine::CustomEvent*);
     for (Member member : {
-             &GameScene::updateCellImage,
-             &GameScene::resetLevel,
-             &GameScene::showWinPopUp,
-             &GameScene::declineExitDialog,
-             &GameScene::acceptExitDialog,
-             &GameScene::removeWinScreenPopUp,
-             &GameScene::cbPlayAiMove,
-             &GameScene::updateTurnIndicator,
-             &GameScene::cbCreateOnlineGame,
-             &GameScene::cbOnlineOppDisconnected,
-             &GameScene::acceptMpExitDialog,
-             &GameScene::declineMpExitDialog,
-             &GameScene::cbPlayerDisconnected,
-             &GameScene::cbRemoveLoadingImage,
-             &GameScene::cbOnJoinedRoom,
-             &GameScene::cbOnDisconnectedToPhoton,
-             &GameScene::cbOnConnectedToPhoton,
-             &GameScene::cbRoomLeft,
+             &GameScene::updateCellImage,       &GameScene::resetLevel,
+             &GameScene::showWinPopUp,          &GameScene::declineExitDialog,
+             &GameScene::acceptExitDialog,      &GameScene::removeWinScreenPopUp,
+             &GameScene::cbPlayAiMove,          &GameScene::updateTurnIndicator,
+             &GameScene::cbCreateOnlineGame,    &GameScene::cbOnlineOppDisconnected,
+             &GameScene::acceptMpExitDialog,    &GameScene::declineMpExitDialog,
+             &GameScene::cbPlayerDisconnected,  &GameScene::cbRemoveLoadingImage,
+             &GameScene::cbOnJoinedRoom,        &GameScene::cbOnDisconnectedToPhoton,
+             &GameScene::cbOnConnectedToPhoton, &GameScene::cbRoomLeft,
              &GameScene::handleAppBackground,
          }) {
-        eventHandlers.emplace_back([this, member](engine::CustomEvent* event) {
-            (this->*member)(event);
-        });
+        eventHandlers.emplace_back(
+            [this, member](engine::CustomEvent* event) { (this->*member)(event); });
     }
 }
 

@@ -49,7 +49,8 @@ int GameScene::getCellIndexForPosition(engine::Vec2 point) const {
     const int width = board.getLevelWidth();
     const int height = board.getLevelHeight();
     const auto cell = static_cast<float>(boardSideLength / width);
-    const float row = std::ceil((point.y - boardOriginY + static_cast<float>(height) * cell) / cell);
+    const float row =
+        std::ceil((point.y - boardOriginY + static_cast<float>(height) * cell) / cell);
     const float column = std::ceil((point.x - boardOriginX) / cell);
     return static_cast<int>((static_cast<float>(height) - row) * static_cast<float>(height) +
                             (column - 1.0f));
@@ -95,8 +96,8 @@ bool GameScene::onTouchBegan(engine::Touch* touch) {
 }
 
 void GameScene::updateCellImage(engine::CustomEvent* event) {
-    const auto* payload = event != nullptr ? static_cast<std::string*>(event->getUserData())
-                                           : nullptr;
+    const auto* payload =
+        event != nullptr ? static_cast<std::string*>(event->getUserData()) : nullptr;
     int cell = -1;
     if (payload != nullptr) {
         const char* end = payload->data() + payload->size();
@@ -126,9 +127,9 @@ void GameScene::updateCellImage(engine::CustomEvent* event) {
     }
     addChild(piece, 0);
     placedSprites.push_back(piece);
-    runAction(engine::actions::sequence(
-        {engine::actions::delay(0.4f),
-         engine::actions::call([this] { disableTurnInProgress(); })}));
+    runAction(
+        engine::actions::sequence({engine::actions::delay(0.4f),
+                                   engine::actions::call([this] { disableTurnInProgress(); })}));
 }
 
 void GameScene::playPieceAnimation(engine::Sprite* piece, engine::Vec2 position,
@@ -235,8 +236,8 @@ void GameScene::applyReceivedMove() {
         refusal = "the cell is taken";
     }
     if (refusal != nullptr) {
-        engine::logWarning(kTag, "dropped the opponent's move to cell " + std::to_string(cell) +
-                                     ": " + refusal);
+        engine::logWarning(
+            kTag, "dropped the opponent's move to cell " + std::to_string(cell) + ": " + refusal);
         return;
     }
     gameManager->updateGame(cell);

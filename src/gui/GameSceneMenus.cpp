@@ -51,8 +51,7 @@ core::GAME_MODE currentMode() {
 void slideTo(engine::Node* node, float y, bool easeOut) {
     if (node == nullptr) return;
     node->stopAllActions();
-    engine::TimedAction* move =
-        engine::actions::moveTo(kSlideSeconds, {node->getPosition().x, y});
+    engine::TimedAction* move = engine::actions::moveTo(kSlideSeconds, {node->getPosition().x, y});
     node->runAction(easeOut ? engine::actions::elasticOut(move, kElasticPeriod)
                             : engine::actions::elasticIn(move, kElasticPeriod));
 }
@@ -91,8 +90,9 @@ void GameScene::moveTopMenuDown() {
     }
     for (engine::Button* button : topMenuButtons) slideTo(button, topMenuShownPosition.y, true);
     for (engine::Node* caption : menuLabels) slideTo(caption, topMenuShownPosition.y, true);
-    runAction(engine::actions::sequence({engine::actions::delay(kSlideSeconds),
-                                         engine::actions::call([this] { enableTopMenuButtons(); })}));
+    runAction(
+        engine::actions::sequence({engine::actions::delay(kSlideSeconds),
+                                   engine::actions::call([this] { enableTopMenuButtons(); })}));
 }
 
 void GameScene::moveTopMenuUp() {
@@ -321,16 +321,16 @@ void GameScene::enableLabels(float fadeSeconds) {
 // pending fade-in when the menu comes down really stops every one of them.
 void GameScene::enableScoreBoardWithDelay(float delaySeconds) {
     stopPendingScoreBoardFadeIn();
-    engine::TimedAction* fadeIn = engine::actions::sequence(
-        {engine::actions::delay(delaySeconds),
-         engine::actions::call([this] { enableScoreBoard(); })});
+    engine::TimedAction* fadeIn =
+        engine::actions::sequence({engine::actions::delay(delaySeconds),
+                                   engine::actions::call([this] { enableScoreBoard(); })});
     scoreBoardFadeInAction = fadeIn;
     runAction(fadeIn);
 }
 
 void GameScene::enableModeChangePopUp() {
-    for (engine::Node* node : std::initializer_list<engine::Node*>{lblModeChange,
-                                                                   notificationBackground}) {
+    for (engine::Node* node :
+         std::initializer_list<engine::Node*>{lblModeChange, notificationBackground}) {
         if (node == nullptr) continue;
         node->setOpacity(255);
         node->stopAllActions();

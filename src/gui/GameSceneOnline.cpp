@@ -169,9 +169,9 @@ void GameScene::enableSearchingForOppImage() {
     if (searchIndicatorPicture != nullptr) searchIndicatorPicture->setVisible(true);
     if (searchDotsText != nullptr) {
         searchDotsText->setVisible(true);
-        searchDotsText->runAction(engine::actions::repeatForever(engine::actions::sequence(
-            {engine::actions::delay(0.2f),
-             engine::actions::call([this] { animateSearchDots(); })})));
+        searchDotsText->runAction(engine::actions::repeatForever(
+            engine::actions::sequence({engine::actions::delay(0.2f),
+                                       engine::actions::call([this] { animateSearchDots(); })})));
     }
 }
 

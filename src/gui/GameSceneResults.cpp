@@ -48,7 +48,8 @@ void GameScene::showWinPopUp(engine::CustomEvent* event) {
                  {engine::actions::delay(core::Config::WIN_SCREEN_REMOVE_DELAY),
                   engine::actions::call([this, overlay] {
                       // A later result's overlay is not this one's to take away.
-                      if (!winOverlayShown || shownOverlay == overlay) removeWinScreenPopUp(nullptr);
+                      if (!winOverlayShown || shownOverlay == overlay)
+                          removeWinScreenPopUp(nullptr);
                   })}));
          })}));
 }

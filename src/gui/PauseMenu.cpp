@@ -185,10 +185,12 @@ void PauseMenu::flyIn(engine::Node* node) const {
 
 void PauseMenu::animateElementsOut() {
     namespace act = engine::actions;
-    resumeButton->runAction(act::elasticOut(act::scaleTo(kOutSeconds, 1.0f), kElasticPeriod));
-    if (bgCircle != nullptr) {
-        bgCircle->runAction(act::elasticOut(act::scaleTo(kOutSeconds, 1.0f), kElasticPeriod));
-    }
+    const auto grow = [](engine::Node* node) {
+        if (node == nullptr) return;
+        node->runAction(act::elasticOut(act::scaleTo(kOutSeconds, 1.0f), kElasticPeriod));
+    };
+    grow(resumeButton);
+    grow(bgCircle);
     runAction(act::sequence({
         act::delay(kStagger),
         act::call([this] { animateMainMenuButtonOut(); }),
@@ -261,17 +263,17 @@ void PauseMenu::animateVolumeOffStickIn() {
 }
 
 void PauseMenu::enableButtons() {
-    volumeButton->setEnabled(true);
-    mainMenuButton->setEnabled(true);
-    resumeButton->setEnabled(true);
-    resetButton->setEnabled(true);
+    setButtonsEnabled(true);
 }
 
 void PauseMenu::disableButtons() {
-    volumeButton->setEnabled(false);
-    mainMenuButton->setEnabled(false);
-    resumeButton->setEnabled(false);
-    resetButton->setEnabled(false);
+    setButtonsEnabled(false);
+}
+
+void PauseMenu::setButtonsEnabled(bool enabled) {
+    for (engine::Button* button : {volumeButton, mainMenuButton, resumeButton, resetButton}) {
+        if (button != nullptr) button->setEnabled(enabled);
+    }
 }
 
 // --- button handlers ---------------------------------------------------------------------------

@@ -121,6 +121,8 @@ class PauseMenu : public engine::Node,
     bool chooseWayOut();
     // True when this menu may start its one scene change now (logged otherwise).
     bool mayChangeScene();
+    // Volume, main menu, resume, reset, in that order (those that exist).
+    void setButtonsEnabled(bool enabled);
     // The placeholder's position on the menu's root, or (0, 0) with a log line when the layout
     // lacks it.
     [[nodiscard]] engine::Vec2 placeholderPosition(const std::string& name) const;

@@ -120,14 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TimeGoesBack", "# start\n1.0 tap 1 1\n0.5 tap 1 1",
                 "line 3: time 0.5 comes before the previous step's 1.0; times must not go back"},
         BadCase{"NoStep", "1.0",
-                "line 1: expected a step after the time: tap, down, move, up, "
-                "key, background, foreground or quit"},
+                "line 1: expected a step after the time: tap, down, move, up, key, background, "
+                "foreground or quit"},
         BadCase{"UnknownStep", "1.0 jump 1 1",
-                "line 1: expected tap, down, move, up, key, "
-                "background, foreground or quit, got 'jump'"},
+                "line 1: expected tap, down, move, up, key, background, foreground or quit, got "
+                "'jump'"},
         BadCase{"StepNamesAreLowerCase", "1.0 Tap 1 1",
-                "line 1: expected tap, down, move, up, "
-                "key, background, foreground or quit, got "
+                "line 1: expected tap, down, move, up, key, background, foreground or quit, got "
                 "'Tap'"},
         BadCase{"TapWithoutY", "1.0 tap 1", "line 1: tap expects x and y in design points"},
         BadCase{"TapWithAWord", "1.0 tap left 1",

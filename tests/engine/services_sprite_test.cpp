@@ -372,7 +372,8 @@ class AnimationFrames : public Sheets {
     AnimationFrames() {
         writePng(resource("res/spin.png"), 40, 10);
         Frames spin;
-        for (int i = 0; i < 4; ++i) spin["Spin_" + std::to_string(i + 1) + ".png"] = {10 * i, 0, 10, 10};
+        for (int i = 0; i < 4; ++i)
+            spin["Spin_" + std::to_string(i + 1) + ".png"] = {10 * i, 0, 10, 10};
         writeFile(resource("res/spin.plist"), xmlSheet("spin.png", spin));
         EXPECT_TRUE(frames().addSheet("spin.plist"));
     }
@@ -407,8 +408,7 @@ TEST_F(AnimationFrames, ByNameTakesTheCachedFramesInOrder) {
 
 TEST_F(AnimationFrames, ByNameWithAMissingFrameIsNullAndNamesIt) {
     LogCapture log;
-    EXPECT_EQ(engine::Animation::createWithFrameNames({"Spin_1.png", "Spin_5.png"}, 0.1f),
-              nullptr);
+    EXPECT_EQ(engine::Animation::createWithFrameNames({"Spin_1.png", "Spin_5.png"}, 0.1f), nullptr);
     EXPECT_EQ(log.count(), 1u) << log.all();
     EXPECT_EQ(log.countContaining("'Spin_5.png'"), 1u) << log.all();
 }

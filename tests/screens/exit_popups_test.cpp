@@ -165,7 +165,8 @@ class ExitPopUpTest : public screentest::ScreenTest {
 
 // --- answers ---------------------------------------------------------------------------------
 
-struct AnswerCase {    std::string name;
+struct AnswerCase {
+    std::string name;
     Kind kind;
     std::string button;
     std::string event;
@@ -232,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, ExitPopUpAnswer,
 
 // --- touches beside the buttons ----------------------------------------------------------------
 
-struct MissCase {    std::string name;
+struct MissCase {
+    std::string name;
     engine::Vec2 point;
     friend void PrintTo(const MissCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -275,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(Points, ExitPopUpMiss,
 
 // --- tint, frame and trap ------------------------------------------------------------------------
 
-struct FrameCase {    std::string name;
+struct FrameCase {
+    std::string name;
     Kind kind;
     core::THEME_TYPE theme;
     std::string frameFile;
@@ -336,7 +339,8 @@ struct TextLook {
     engine::Vec2 position;
 };
 
-struct ThemeCase {    std::string name;
+struct ThemeCase {
+    std::string name;
     Kind kind;
     core::THEME_TYPE theme;
     TextLook yes;
@@ -394,7 +398,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- texts -------------------------------------------------------------------------------------
 
-struct TextCase {    std::string name;
+struct TextCase {
+    std::string name;
     Kind kind;
     std::string language;
     std::string yes;

@@ -17,13 +17,10 @@
 #include "engine/file_utils.h"
 #include "engine/key_value_store.h"
 #include "gui/MainMenuScene.h"
+#include "live_server.h"
 #include "platform/HostBridge.h"
 #include "screens_test_support.h"
 #include "trelline/photon/ServerUrl.h"
-
-#ifdef TRELLINE_SERVER
-#include "server_process.h"
-#endif
 
 namespace {
 
@@ -73,16 +70,9 @@ class GameAppTest : public ScreenTest {
         engine::KeyValueStore::getInstance()->reload();
     }
 
-    // Frames that advance no time until `done`, for at most 10 s of real time (the online client
-    // answers over real sockets).
+    // Frames that advance no time until `done` (the menu drives the client in each).
     bool framesUntil(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            director->runFrame(0.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return screentest::passUntil(done, [this] { director->runFrame(0.0); });
     }
 
     GameApp app;
@@ -239,23 +229,23 @@ TEST_F(GameAppTest, BackgroundDropsALiveConnectionWhichIsMadeAgainWhenFramesRun)
 #ifndef TRELLINE_SERVER
     GTEST_SKIP() << "built without trelline-server";
 #else
-    server_test::ServerProcess server(std::vector<std::string>{"--verbose"});
-    trelline::photon::setServerUrl(server.url());
+    ASSERT_TRUE(screentest::refuseConnection());
+    screentest::LiveServer server;
     ASSERT_TRUE(app.onLaunched());
     ASSERT_TRUE(framesUntil([] { return network()->getState() == CONNECTED; }));
     EXPECT_TRUE(network()->connected);
+    EventCount disconnected(*director, core::Events::EVENT_ON_DISCONNECTED);
 
     app.onEnterBackground();
     EXPECT_TRUE(shouldReconnect);
-    EXPECT_TRUE(server.waitForLog("closed the connection")) << server.log();
     app.onEnterForeground();
-    ASSERT_TRUE(framesUntil([] { return network()->getState() == CONNECTED; }));
+    // The disconnect goes out with the next network pass; its report connects again at once.
+    ASSERT_TRUE(framesUntil([&disconnected] { return disconnected.count() == 1; }));
     EXPECT_FALSE(shouldReconnect);
+    ASSERT_TRUE(framesUntil([] { return network()->getState() == CONNECTED; }));
     EXPECT_TRUE(network()->connected);
-
-    network()->disconnect();
-    framesUntil([] { return network()->getState() == DISCONNECTED; });
-    trelline::photon::setServerUrl("");
+    EXPECT_TRUE(server.process().waitForLog("closed the connection")) << server.process().log();
+    EXPECT_EQ(server.connections(), 2);
 #endif
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the game-screen suites: cell centres, the pieces on the board, a recorder of the frames
-// on which named events were posted, and a board brought back as if from the pause menu.
+// Helpers of the game-screen suites: cell centres, the pieces on the board, a recorder of the
+// frames on which named events were posted, and a board brought back as if from the pause menu.
 #include <map>
 #include <string>
 #include <vector>

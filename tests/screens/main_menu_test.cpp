@@ -24,12 +24,9 @@
 #include "gui/GameExitPopUp.h"
 #include "gui/GameScene.h"
 #include "gui/MainMenuScene.h"
+#include "live_server.h"
 #include "screens_test_support.h"
 #include "trelline/photon/ServerUrl.h"
-
-#ifdef TRELLINE_SERVER
-#include "server_process.h"
-#endif
 
 namespace {
 
@@ -74,6 +71,15 @@ class MainMenuTest : public ScreenTest {
 
     [[nodiscard]] MainMenuScene* menu() const { return find<MainMenuScene>(); }
 
+    // A touch down and up on the widget's centre, delivered at once rather than with the next
+    // frame, so what the click did can be read before a scene change it asked for is applied.
+    void click(const engine::Node* node) {
+        ASSERT_NE(node, nullptr);
+        const engine::Vec2 centre = centreOf(node);
+        director->getEventDispatcher().handleTouchBegan(9, centre);
+        director->getEventDispatcher().handleTouchEnded(9, centre);
+    }
+
     [[nodiscard]] engine::Button* button(const std::string& title) const {
         for (engine::Node* child : menu()->getChildren()) {
             auto* candidate = dynamic_cast<engine::Button*>(child);
@@ -82,36 +88,16 @@ class MainMenuTest : public ScreenTest {
         return nullptr;
     }
 
-    // Runs frames that advance no time (the menu drives the client in each) until `done`, for at
-    // most 10 s of real time: the client's answers come over real sockets.
+    // Frames that advance no time (the menu drives the client in each) until `done`.
     bool framesUntil(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            director->runFrame(0.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return screentest::passUntil(done, [this] { director->runFrame(0.0); });
     }
     bool framesUntilState(State wanted) {
         return framesUntil([wanted] { return network()->getState() == wanted; });
     }
 
-    // Network passes with no screen, until `wanted`, for at most 10 s of real time.
-    static bool passesUntilState(State wanted) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (network()->getState() != wanted) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            network()->update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
-    // The client after a refused connect (state 7): it does nothing until asked to connect.
     static void refuseConnection() {
-        network()->connect();
-        ASSERT_TRUE(passesUntilState(DISCONNECTING)) << "state " << network()->getState();
+        ASSERT_TRUE(screentest::refuseConnection()) << "state " << network()->getState();
     }
 
     void postJoinedRoom(int playersInRoom) {
@@ -122,38 +108,7 @@ class MainMenuTest : public ScreenTest {
 };
 
 #ifdef TRELLINE_SERVER
-// A trelline-server process the room client is pointed at for the test's length. At the end the
-// client is disconnected (state 8) and pointed back at the refusing port.
-class LiveServer {
-  public:
-    LiveServer() : process_(std::vector<std::string>{"--verbose"}) {
-        trelline::photon::setServerUrl(process_.url());
-    }
-    ~LiveServer() {
-        network()->disconnect();
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (network()->getState() != DISCONNECTED && std::chrono::steady_clock::now() < limit) {
-            network()->update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        trelline::photon::setServerUrl("");
-    }
-    LiveServer(const LiveServer&) = delete;
-    LiveServer& operator=(const LiveServer&) = delete;
-
-    // Connections the server has accepted so far.
-    [[nodiscard]] int connections() {
-        const std::string log = process_.log();
-        int count = 0;
-        for (auto at = log.find(" connected from "); at != std::string::npos;
-             at = log.find(" connected from ", at + 1))
-            ++count;
-        return count;
-    }
-
-  private:
-    server_test::ServerProcess process_;
-};
+using screentest::LiveServer;
 #define REQUIRE_SERVER() (void)0
 #else
 #define REQUIRE_SERVER() GTEST_SKIP() << "built without trelline-server"
@@ -461,7 +416,7 @@ TEST_F(MainMenuTest, SinglePlayerRestoresTheSavedBoardOnTheGameScreenInModeZero)
     state->setSavedPlayerIndex(1);
     showMenu();
     clearAudio();
-    tapNode(button("1 Player"));
+    click(button("1 Player"));
     EXPECT_TRUE(state->restoreSavedLevel);
     EXPECT_EQ(playedEffects(), std::vector<std::string>{"chalk_Click.mp3"});
     step(1);
@@ -476,7 +431,7 @@ TEST_F(MainMenuTest, TwoPlayerOpensTheGameScreenInModeOneWithAFreshBoard) {
     state->setSavedLevel(screentest::boardOf("X...O...."));
     showMenu();
     clearAudio();
-    tapNode(button("2 Player"));
+    click(button("2 Player"));
     EXPECT_FALSE(state->restoreSavedLevel);
     EXPECT_EQ(playedEffects(), std::vector<std::string>{"chalk_Click.mp3"});
     step(1);
@@ -499,21 +454,31 @@ TEST_F(MainMenuTest, OnlineButtonOnlyClicksForNow) {
     EXPECT_FALSE(director->isInTransition());
 }
 
-TEST_F(MainMenuTest, SecondTapAndTapsOnOtherButtonsStartNoSecondTransition) {
+TEST_F(MainMenuTest, TapsInTheFrameOfTheFirstStartNoSecondTransition) {
     showMenu();
     clearAudio();
     const engine::Vec2 single = centreOf(button("1 Player"));
-    const engine::Vec2 two = centreOf(button("2 Player"));
     backend->tap(single);
     backend->tap(single);
-    backend->tap(two);
-    step(1);
-    EXPECT_TRUE(menu()->isLeaving());
-    backend->tap(two);
+    backend->tap(centreOf(button("2 Player")));
     step(1);
     EXPECT_EQ(playedEffects(), std::vector<std::string>{"chalk_Click.mp3"});
     ASSERT_NE(gameScene(), nullptr);
     EXPECT_EQ(GameStateManager::getInstance()->getCurrentGameMode(), core::SINGLE_PLAYER);
+}
+
+TEST_F(MainMenuTest, ClicksWhileTheMenuIsLeavingDoNothing) {
+    showMenu();
+    clearAudio();
+    click(button("1 Player"));
+    ASSERT_TRUE(menu()->isLeaving());
+    click(button("1 Player"));
+    click(button("2 Player"));
+    backKey();  // the back key as well: no exit question on the way out
+    EXPECT_EQ(playedEffects(), std::vector<std::string>{"chalk_Click.mp3"});
+    ASSERT_NE(gameScene(), nullptr);
+    EXPECT_EQ(GameStateManager::getInstance()->getCurrentGameMode(), core::SINGLE_PLAYER);
+    EXPECT_EQ(find<GameExitPopUp>(), nullptr);
 }
 
 TEST_F(MainMenuTest, TapWhileAnotherSceneChangeIsPendingDoesNothing) {
@@ -672,7 +637,7 @@ TEST_F(MainMenuTest, BackKeyOpensTheExitQuestionAboveTheMenuAndClosesItAgain) {
     EXPECT_EQ(menu()->getExitPopUp()->getParent(), menu());
     EXPECT_EQ(playedEffects(), std::vector<std::string>{"chalk_Click.mp3"});
 
-    tapNode(button("1 Player"));
+    click(button("1 Player"));
     EXPECT_FALSE(director->isInTransition()) << "the menu's buttons wait while it is open";
 
     backKey();

@@ -3,6 +3,7 @@
 // their timing, the theme offsets, and presses while it is already leaving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -151,7 +152,8 @@ class PauseMenuTest : public screentest::ScreenTest {
 
 // --- entry -------------------------------------------------------------------------------------
 
-struct ThemeCase {    std::string name;
+struct ThemeCase {
+    std::string name;
     core::THEME_TYPE theme;
     std::string prefix;
     engine::Vec2 centre;
@@ -257,7 +259,8 @@ TEST_F(PauseMenuTest, ElementsGrowWithElasticOutOfPeriodOneOverOneSecondStaggere
     }
 }
 
-struct ButtonCase {    std::string name;
+struct ButtonCase {
+    std::string name;
     Element button;
     friend void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -295,7 +298,8 @@ INSTANTIATE_TEST_SUITE_P(Buttons, PauseMenuButtonTiming,
 
 // --- landing places ----------------------------------------------------------------------------
 
-struct LandingCase {    std::string name;
+struct LandingCase {
+    std::string name;
     core::THEME_TYPE theme;
     Element element;
     engine::Vec2 position;
@@ -561,7 +565,8 @@ std::string pressName(Press press) {
     return "?";
 }
 
-struct SecondPressCase {    std::string name;
+struct SecondPressCase {
+    std::string name;
     Press first;
     Press second;
     int gapFrames;  // 0: both in the same frame

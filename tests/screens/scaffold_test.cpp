@@ -110,7 +110,8 @@ class ScaffoldTest : public screentest::ScreenTest {
 
 // --- click callback names ------------------------------------------------------------------------
 
-struct ClickNameCase {    std::string name;
+struct ClickNameCase {
+    std::string name;
     std::string callback;
     std::vector<std::string> calls;
     friend void PrintTo(const ClickNameCase& c, std::ostream* os) { *os << c.name; }
@@ -147,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- the lookups themselves ----------------------------------------------------------------------
 
-struct LookupCase {    std::string name;
+struct LookupCase {
+    std::string name;
     std::string callback;
     bool touch;  // the touch lookup hands out a handler
     bool click;
@@ -229,7 +231,8 @@ TEST_F(ScaffoldTest, SettingUpTwiceListsNamesTwiceButMapsEachOnce) {
 
 // --- readers of the pop-ups and the pause menu -------------------------------------------------
 
-struct ReaderCase {    std::string name;
+struct ReaderCase {
+    std::string name;
     std::string readerName;
     engine::Scene* (*createScene)();
     bool (*rootIsScreen)(engine::Node* scene);
