@@ -10,15 +10,31 @@
 #ifndef TRELLINE_DEFAULT_RESOURCE_DIR
 #define TRELLINE_DEFAULT_RESOURCE_DIR "resources"
 #endif
+// Where an installed program keeps its resources, and the build folder that is not an install.
+#ifndef TRELLINE_BUILD_TREE
+#define TRELLINE_BUILD_TREE ""
+#endif
+#ifndef TRELLINE_RESOURCE_DIR_BESIDE_EXECUTABLE
+#define TRELLINE_RESOURCE_DIR_BESIDE_EXECUTABLE ""
+#endif
+#ifndef TRELLINE_INSTALLED_RESOURCE_DIR
+#define TRELLINE_INSTALLED_RESOURCE_DIR ""
+#endif
 
 namespace engine {
 
 namespace {
 
 std::filesystem::path defaultResourceRoot() {
+    ResourceRootSearch search;
     const char* fromEnvironment = std::getenv("TRELLINE_RESOURCES");
-    if (fromEnvironment != nullptr && *fromEnvironment != '\0') return fromEnvironment;
-    return TRELLINE_DEFAULT_RESOURCE_DIR;
+    if (fromEnvironment != nullptr) search.chosen = fromEnvironment;
+    search.executable = executablePath();
+    search.buildTree = TRELLINE_BUILD_TREE;
+    search.sourceTree = TRELLINE_DEFAULT_RESOURCE_DIR;
+    search.besideExecutable = TRELLINE_RESOURCE_DIR_BESIDE_EXECUTABLE;
+    search.installed = TRELLINE_INSTALLED_RESOURCE_DIR;
+    return findResourceRoot(search);
 }
 
 bool isRegularFile(const std::filesystem::path& path) {
@@ -26,7 +42,52 @@ bool isRegularFile(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
+bool isDirectory(const std::filesystem::path& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+// Whether `path` lies in `folder`, both taken with symbolic links resolved as far as they exist.
+bool isInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::path inner = std::filesystem::weakly_canonical(path, error);
+    if (error) return false;
+    const std::filesystem::path outer = std::filesystem::weakly_canonical(folder, error);
+    if (error) return false;
+    auto innerPart = inner.begin();
+    for (auto outerPart = outer.begin(); outerPart != outer.end(); ++outerPart, ++innerPart) {
+        // A trailing separator shows up as an empty last element.
+        if (outerPart->empty() && std::next(outerPart) == outer.end()) break;
+        if (innerPart == inner.end() || *innerPart != *outerPart) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::filesystem::path findResourceRoot(const ResourceRootSearch& search) {
+    if (!search.chosen.empty()) return search.chosen;
+    if (!search.executable.empty() && !search.buildTree.empty() && !search.sourceTree.empty() &&
+        isInside(search.executable, search.buildTree)) {
+        return search.sourceTree;
+    }
+    std::filesystem::path beside;
+    if (!search.executable.empty() && !search.besideExecutable.empty()) {
+        beside = (search.executable.parent_path() / search.besideExecutable).lexically_normal();
+    }
+    if (isDirectory(beside)) return beside;
+    if (isDirectory(search.installed)) return search.installed;
+    if (!beside.empty()) return beside;
+    if (!search.installed.empty()) return search.installed;
+    return search.sourceTree;
+}
+
+std::filesystem::path executablePath() {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    return self;
+}
 
 FileUtils* FileUtils::getInstance() {
     static FileUtils instance = [] {

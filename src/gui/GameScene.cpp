@@ -95,6 +95,7 @@ void GameScene::onEnter() {
     isGameOver = false;
     isLoadingImageShown = false;
     pendingMpExitAction = 0;
+    lastNetworkState = NetworkManager::getInstance()->getState();
 
     scheduleUpdate();
 }

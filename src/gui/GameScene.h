@@ -199,6 +199,9 @@ class GameScene : public engine::Node,
     void tapCell(int cell);
     // The opponent's move waiting in the online hand-over, applied only when it can be played.
     void applyReceivedMove();
+    // The end of an online match on this screen: the flags cleared and `notice` shown.
+    void endOnlineMatch(engine::Sprite* notice);
+    void endMatchOnLostConnection();
     // Back to a fresh easy game against the computer after a disconnect picture.
     void dismissDisconnectNotice();
     // The board reset a result's overlay wanted while the exit dialog was open, run once it closes.
@@ -281,6 +284,8 @@ class GameScene : public engine::Node,
     bool topMenuUsable = false;
     // A board was restored from the pause menu on this entry.
     bool restoredSavedLevel = false;
+    // The network state seen by the last frame, to notice the connection going.
+    int lastNetworkState = 0;
     // The screen is being replaced; further scene changes from it are refused.
     bool leavingScreen = false;
 };

@@ -211,25 +211,36 @@ void GameScene::loadLevel() {
 }
 
 void GameScene::update(float /*deltaSeconds*/) {
-    NetworkManager::getInstance()->update();
+    NetworkManager* network = NetworkManager::getInstance();
+    network->update();
+    // A connection lost without a word (an error reports no event) must still end the match, or
+    // moves would go nowhere and the player would wait for ever.
+    const State state = network->getState();
+    const auto offline = [](int s) { return s == DISCONNECTING || s == DISCONNECTED; };
+    if (offline(state) && !offline(lastNetworkState)) endMatchOnLostConnection();
+    lastNetworkState = state;
     applyReceivedMove();
 }
 
 // The hand-over from the online side holds whatever a peer sent. A move is played only when it is
-// a free cell 0..8 of a running online match, on the opponent's turn, with no result on screen;
-// anything else is dropped with a warning, so a stray or hostile value never reaches the board.
+// a free cell 0..8 of a running online match, on the opponent's turn; anything else is dropped with
+// a warning, so a stray or hostile value never reaches the board. A move that comes while this
+// side's board is not ready for it yet (a result still being presented, the opening reset held
+// back, the match still being set up) waits in the hand-over: the opponent's opening move of the
+// next game must not be lost, or both sides would wait for each other for ever.
 void GameScene::applyReceivedMove() {
-    if (!isUpdateRecieved) return;
+    if (!isUpdateRecieved || gameManager == nullptr) return;
+    const bool matchStarting = !isOnlineMatch() && NetworkManager::getInstance()->matchReady;
+    const bool boardNotReady = isOnlineMatch() && (isGameOver || resetPendingAfterExitDialog);
+    if (matchStarting || boardNotReady) return;
+
     const int cell = recievedUpdateData;
     isUpdateRecieved = false;
-    if (gameManager == nullptr) return;
     const char* refusal = nullptr;
     if (!isOnlineMatch()) {
         refusal = "no online match is running";
     } else if (gameManager->getCurrentPlayerIndex() == multiplayerPlayerIndex) {
         refusal = "it is the local player's turn";
-    } else if (isGameOver || winOverlayShown) {
-        refusal = "a result is being shown";
     } else if (cell < 0 || cell > 8) {
         refusal = "it is not a cell 0..8";
     } else if (!gameManager->isValidMove(cell)) {

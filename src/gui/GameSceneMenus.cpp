@@ -237,10 +237,20 @@ void GameScene::togglePvpButtons() {
 void GameScene::changePvpMode(engine::Ref* sender) {
     if (disconnectNoticeShown || isLoadingImageShown || isExitDialogOpen()) return;
     SoundUtils::getInstance()->playEfxBtnClick();
-    GameStateManager::getInstance()->resetWins();
-    if (const auto* button = dynamic_cast<const engine::Node*>(sender)) {
-        updatePvpMode(button->getName());
+    const auto* button = dynamic_cast<const engine::Node*>(sender);
+    // During an online match the two-player choice only asks: the mode, the tallies and the board
+    // change once the online exit dialog is confirmed, and a decline leaves the match untouched.
+    if (button != nullptr && button->getName() == GUIIDs::BTN_OFFLINE && isOnlineMatch()) {
+        openMpExitDialog(2);
+        if (isTopMenuDown) {
+            moveTopMenuUp();
+            isTopMenuDown = false;
+        }
+        enableScoreBoardWithDelay(0.5f);
+        return;
     }
+    GameStateManager::getInstance()->resetWins();
+    if (button != nullptr) updatePvpMode(button->getName());
     togglePvpButtons();
     resetGame(nullptr);
     if (isTopMenuDown) {
@@ -253,7 +263,6 @@ void GameScene::changePvpMode(engine::Ref* sender) {
 void GameScene::updatePvpMode(const std::string& buttonName) {
     if (buttonName == GUIIDs::BTN_OFFLINE) {
         GameStateManager::getInstance()->setCurrentGameMode(core::TWO_PLAYER);
-        if (isOnlineMatch()) openMpExitDialog(2);
     } else if (buttonName == GUIIDs::BTN_ONLINE) {
         SoundUtils::getInstance()->playEfxBtnClick();
         if (isTopMenuDown) {

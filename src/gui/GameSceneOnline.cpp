@@ -8,6 +8,7 @@
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/events.h"
+#include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine/widgets.h"
 #include "gui/GameExitPopUp.h"
@@ -27,6 +28,8 @@ void GameScene::cbCreateOnlineGame(engine::CustomEvent* /*event*/) {
 }
 
 void GameScene::cbOnJoinedRoom(engine::CustomEvent* event) {
+    // A late report of the room that a running match is played in must not start it again.
+    if (isOnlineMatch()) return;
     const auto* players =
         event != nullptr ? static_cast<const int*>(event->getUserData()) : nullptr;
     const bool roomCreated = NetworkManager::getInstance()->roomCreated;
@@ -41,12 +44,28 @@ void GameScene::cbOnJoinedRoom(engine::CustomEvent* event) {
     }
 }
 
+// A room-left report with no match on this screen (a stray or late one) is ignored: it must not
+// show the notice, whose dismissal would zero the tallies of a game against the computer.
 void GameScene::cbRoomLeft(engine::CustomEvent* /*event*/) {
+    if (!isOnlineMatch()) return;
+    endOnlineMatch(opponentLeftNotice);
+    NetworkManager::getInstance()->leaveRoom();
+}
+
+void GameScene::endOnlineMatch(engine::Sprite* notice) {
     isMultiplayer = false;
     NetworkManager::getInstance()->roomCreated = false;
-    if (opponentLeftNotice != nullptr) opponentLeftNotice->setVisible(true);
+    if (notice != nullptr) notice->setVisible(true);
     disconnectNoticeShown = true;
-    NetworkManager::getInstance()->leaveRoom();
+}
+
+// The connection went while a match was on: it ends as if the opponent had left, with the notice
+// that this side lost its connection. The room is gone with the connection.
+void GameScene::endMatchOnLostConnection() {
+    if (!isOnlineMatch()) return;
+    engine::logWarning("GameScene", "the connection was lost during an online match; it ends");
+    NetworkManager::getInstance()->matchReady = false;
+    endOnlineMatch(playerLeftNotice);
 }
 
 void GameScene::cbOnlineOppDisconnected(engine::CustomEvent* /*event*/) {
@@ -77,6 +96,7 @@ void GameScene::cbOnConnectedToPhoton(engine::CustomEvent* /*event*/) {
 
 void GameScene::cbOnDisconnectedToPhoton(engine::CustomEvent* /*event*/) {
     NetworkManager::getInstance()->connected = false;
+    endMatchOnLostConnection();
 }
 
 void GameScene::handleAppBackground(engine::CustomEvent* /*event*/) {
@@ -123,18 +143,27 @@ void GameScene::openMpExitDialog(int action) {
     pendingMpExitAction = action;
 }
 
+// The room is left once: leaving a second time (as a room-left handling would) can fail on the
+// server side and turn the state into "can't contact server".
 void GameScene::acceptMpExitDialog(engine::CustomEvent* /*event*/) {
     closeDialog(mpExitPopUp);
     initMirelPlistFIle();
-    NetworkManager::getInstance()->leaveRoom();
-    cbRoomLeft(nullptr);
+    const bool wasOnline = isOnlineMatch();
+    if (wasOnline) {
+        NetworkManager::getInstance()->leaveRoom();
+        endOnlineMatch(opponentLeftNotice);
+    }
     GameStateManager* state = GameStateManager::getInstance();
     if (pendingMpExitAction == 3) {
         state->setCurrentGameMode(core::SINGLE_PLAYER);
         resetGame(nullptr);
         SoundUtils::getInstance()->playEfxBtnClick();
     } else if (pendingMpExitAction == 2) {
+        // The two-player choice waited for this confirmation before changing anything.
         state->setCurrentGameMode(core::TWO_PLAYER);
+        state->resetWins();
+        togglePvpButtons();
+        resetGame(nullptr);
     }
 }
 

@@ -4,7 +4,6 @@
 #include "core/Events.h"
 #include "core/GUIIDs.h"
 #include "core/GameStateManager.h"
-#include "engine/action.h"
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/sprite.h"
@@ -195,8 +194,8 @@ void MainMenuScene::CBBtnTwoPlayer(engine::Ref* /*sender*/) {
     leaveForGame(core::TWO_PLAYER);
 }
 
-// The opponent-search pop-up, which this button opens, is not part of the game yet: until it is,
-// the button only answers with the click (it then goes through showSearchPopup).
+// The button will open the opponent-search pop-up (through showSearchPopup); that comes with the
+// online search. Until then it only answers with the click.
 void MainMenuScene::CBBtnOnline(engine::Ref* /*sender*/) {
     if (!acceptsButtons()) return;
     SoundUtils::getInstance()->playEfxBtnClick();

@@ -16,6 +16,7 @@ struct RefusedCase {
     const char* name;
     std::vector<std::string> arguments;
     const char* named;  // what the message names
+    friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ProgramRefuses : public ::testing::TestWithParam<RefusedCase> {};

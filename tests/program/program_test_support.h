@@ -37,7 +37,9 @@ class ScratchDir {
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-    [[nodiscard]] std::string file(const std::string& name) const { return (path_ / name).string(); }
+    [[nodiscard]] std::string file(const std::string& name) const {
+        return (path_ / name).string();
+    }
 
   private:
     std::filesystem::path path_;
@@ -98,7 +100,8 @@ inline RunResult runProgram(const ScratchDir& scratch, const std::vector<std::st
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), env.data());
+    const int failed =
+        posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     RunResult result;
     if (failed != 0) {
@@ -139,7 +142,7 @@ class Png {
     [[nodiscard]] Rgb at(int x, int y) const {
         const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
         const Uint8* p = row + x * 4;
-        return {double{p[0]}, double{p[1]}, double{p[2]}};
+        return {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])};
     }
     // The mean colour of the window pixels [x0, x1) x [y0, y1).
     [[nodiscard]] Rgb mean(int x0, int y0, int x1, int y1) const {

@@ -185,9 +185,11 @@ TEST_F(GameAppTest, FramesStopInTheBackgroundAndOnlyStartAgainInTheForeground) {
               "Player 1");
 }
 
+enum class PlatformEvent { Minimised, Restored, Closed };
+
 struct PlatformEventCase {
     std::string name;
-    void (engine::HeadlessBackend::*deliver)();
+    PlatformEvent event;
     bool animatingAfter;
     bool endingAfter;
     bool settingsWritten;
@@ -202,7 +204,17 @@ TEST_P(GameAppPlatformEvents, ReachTheHandlers) {
     step(1);
     EventCount background(*director, core::Events::APP_ENTER_BACKGROUND);
     GameStateManager::getInstance()->setPlayerOneName("Ada");
-    (backend->*GetParam().deliver)();
+    switch (GetParam().event) {
+        case PlatformEvent::Minimised:
+            backend->enterBackground();
+            break;
+        case PlatformEvent::Restored:
+            backend->enterForeground();
+            break;
+        case PlatformEvent::Closed:
+            backend->quit();
+            break;
+    }
     step(1);
     EXPECT_EQ(director->isAnimating(), GetParam().animatingAfter);
     EXPECT_EQ(director->isEnding(), GetParam().endingAfter);
@@ -217,12 +229,9 @@ TEST_P(GameAppPlatformEvents, ReachTheHandlers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameAppPlatformEvents,
-    ::testing::Values(PlatformEventCase{"Minimised", &engine::HeadlessBackend::enterBackground,
-                                        false, false, true},
-                      PlatformEventCase{"Restored", &engine::HeadlessBackend::enterForeground, true,
-                                        false, false},
-                      PlatformEventCase{"WindowClosed", &engine::HeadlessBackend::quit, false, true,
-                                        true}),
+    ::testing::Values(PlatformEventCase{"Minimised", PlatformEvent::Minimised, false, false, true},
+                      PlatformEventCase{"Restored", PlatformEvent::Restored, true, false, false},
+                      PlatformEventCase{"WindowClosed", PlatformEvent::Closed, false, true, true}),
     CaseName{});
 
 TEST_F(GameAppTest, BackgroundDropsALiveConnectionWhichIsMadeAgainWhenFramesRun) {

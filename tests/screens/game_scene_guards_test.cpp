@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/EventUtils.h"
+#include "NetworkManager.h"
 #include "core/Events.h"
 #include "core/GUIIDs.h"
 #include "engine/application.h"
@@ -33,12 +34,23 @@ class GameSceneGuards : public ScreenTest {
     // the opponent (O) is to move.
     gui::GameScene* startOnlineMatchOnOpponentsTurn() {
         gui::GameScene* screen = startGameScene(core::TWO_PLAYER);
+        settleOffline();
         isMultiplayer = true;
         multiplayerPlayerIndex = 1;
         screen->cbCreateOnlineGame(nullptr);
         tap(cellCentre(0));
         stepSeconds(0.4);
         return screen;
+    }
+    // The screen's network pass connects on its own and is refused (nothing listens); a match
+    // faked here must start after that, or the screen would see its connection go and end it.
+    void settleOffline() {
+        for (int frame = 0; frame < 600; ++frame) {
+            const State state = NetworkManager::getInstance()->getState();
+            if (state == DISCONNECTING || state == DISCONNECTED) return;
+            step();
+        }
+        FAIL() << "the refused connection was never reported";
     }
     void handOver(int cell) {
         recievedUpdateData = cell;
@@ -99,8 +111,9 @@ INSTANTIATE_TEST_SUITE_P(Moves, GameSceneBadMoves,
                                            BadMoveCase{"LocalPlayersTurn", 4, true, true}),
                          CaseName());
 
-TEST_F(GameSceneGuards, AnOpponentMoveWhileAResultIsShownIsDropped) {
+TEST_F(GameSceneGuards, AnOpponentMoveDuringTheResultWaitsForTheNextGamesBoard) {
     gui::GameScene* screen = startGameScene(core::TWO_PLAYER);
+    settleOffline();
     isMultiplayer = true;
     multiplayerPlayerIndex = 2;
     screen->cbCreateOnlineGame(nullptr);
@@ -115,9 +128,16 @@ TEST_F(GameSceneGuards, AnOpponentMoveWhileAResultIsShownIsDropped) {
     }
     handOver(2);
     ASSERT_TRUE(screen->isResultShown());
-    const std::string before = cellsOf(*screen);
-    handOver(8);
-    EXPECT_EQ(cellsOf(*screen), before);
+    // The winner opens the next game at once, before this side has shown its result.
+    recievedUpdateData = 8;
+    isUpdateRecieved = true;
+    step();
+    EXPECT_EQ(cellsOf(*screen), "XXXOO....") << "not played onto the finished board";
+    EXPECT_TRUE(isUpdateRecieved) << "kept, not used up";
+    stepSeconds(1.0);
+    EXPECT_EQ(cellsOf(*screen), "........X") << "played on the next game's board";
+    EXPECT_FALSE(isUpdateRecieved);
+    EXPECT_EQ(screen->getGameManager()->getCurrentPlayerIndex(), 2);
 }
 
 TEST_F(GameSceneGuards, TheKeptScoreboardFadeInNeverCancelsTheComputersMoveOrTheTurnLock) {
