@@ -1,5 +1,7 @@
 #include "gui/MainMenuScene.h"
 
+#include "gui/MultiplayerSearchPopup.h"
+
 #include "NetworkManager.h"
 #include "core/Events.h"
 #include "core/GUIIDs.h"
@@ -10,6 +12,7 @@
 #include "gui/GameExitPopUp.h"
 #include "gui/GameScene.h"
 #include "gui/LayoutScreen.h"
+#include "gui/MultiplayerSearchPopup.h"
 #include "sound/SoundUtils.h"
 
 namespace {
@@ -194,11 +197,11 @@ void MainMenuScene::CBBtnTwoPlayer(engine::Ref* /*sender*/) {
     leaveForGame(core::TWO_PLAYER);
 }
 
-// The button will open the opponent-search pop-up (through showSearchPopup); that comes with the
-// online search. Until then it only answers with the click.
+// One search at a time: while a pop-up is shown (a double tap included) the buttons do nothing.
 void MainMenuScene::CBBtnOnline(engine::Ref* /*sender*/) {
     if (!acceptsButtons()) return;
     SoundUtils::getInstance()->playEfxBtnClick();
+    showSearchPopup(MultiplayerSearchPopup::createPopup());
 }
 
 void MainMenuScene::showSearchPopup(engine::Node* popup) {

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "core/EventUtils.h"
 #include "NetworkManager.h"
+#include "core/EventUtils.h"
 #include "core/Events.h"
 #include "core/GUIIDs.h"
 #include "engine/application.h"

@@ -24,6 +24,7 @@
 #include "gui/GameExitPopUp.h"
 #include "gui/GameScene.h"
 #include "gui/MainMenuScene.h"
+#include "gui/MultiplayerSearchPopup.h"
 #include "live_server.h"
 #include "screens_test_support.h"
 #include "trelline/photon/ServerUrl.h"
@@ -441,17 +442,24 @@ TEST_F(MainMenuTest, TwoPlayerOpensTheGameScreenInModeOneWithAFreshBoard) {
     EXPECT_EQ(screentest::cellsOf(*game), ".........");
 }
 
-TEST_F(MainMenuTest, OnlineButtonOnlyClicksForNow) {
+TEST_F(MainMenuTest, OnlineButtonOpensOneSearchPopUpEvenOnADoubleTap) {
     showMenu();
     engine::Button* online = menu()->getOnlineButton();
     online->setEnabled(true);
     clearAudio();
-    director->getEventDispatcher().handleTouchBegan(3, centreOf(online));
-    director->getEventDispatcher().handleTouchEnded(3, centreOf(online));
+    for (int touch = 3; touch < 5; ++touch) {
+        director->getEventDispatcher().handleTouchBegan(touch, centreOf(online));
+        director->getEventDispatcher().handleTouchEnded(touch, centreOf(online));
+    }
     EXPECT_EQ(playedEffects(), std::vector<std::string>{"chalk_Click.mp3"});
+    ASSERT_NE(menu()->getSearchPopup(), nullptr);
+    int popUps = 0;
+    for (const engine::Node* child : menu()->getChildren()) {
+        if (dynamic_cast<const MultiplayerSearchPopup*>(child) != nullptr) ++popUps;
+    }
+    EXPECT_EQ(popUps, 1);
     step(1);
-    EXPECT_NE(menu(), nullptr) << "the menu stays";
-    EXPECT_FALSE(director->isInTransition());
+    EXPECT_NE(menu(), nullptr) << "the menu stays under the pop-up";
 }
 
 TEST_F(MainMenuTest, TapsInTheFrameOfTheFirstStartNoSecondTransition) {
