@@ -3,8 +3,10 @@
 #include <string>
 
 #include "DesktopGameApp.h"
+#include "EmbeddedServer.h"
 #include "ProgramOptions.h"
 #include "engine/desktop_runner.h"
+#include "engine/log.h"
 #include "trelline/photon/ServerUrl.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +26,16 @@ int main(int argc, char** argv) {
         case host::ProgramOptions::Action::Run:
             break;
     }
-    if (!options->serverUrl.empty()) trelline::photon::setServerUrl(options->serverUrl);
+    // Outlives the game: the game has made its last connection attempt when the hook goes and
+    // the server stops.
+    host::EmbeddedServer embedded;
+    if (options->serverUrl.empty()) {
+        embedded.installAsConnectHook();
+    } else {
+        // A server named on the command line is used as it is, never started here.
+        trelline::photon::setServerUrl(options->serverUrl);
+        engine::logInfo("trelline", "using the room server at " + options->serverUrl);
+    }
     host::DesktopGameApp app(options->theme);
     return engine::runDesktop(app, options->desktop);
 }

@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
         std::fputs(usage().c_str(), stdout);
         return 0;
     }
+    if (std::holds_alternative<VersionRequested>(parsed)) {
+        std::puts(versionLine().c_str());
+        return 0;
+    }
     if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
         std::fprintf(stderr, "trelline-server: %s\n", error->message.c_str());
         return 2;

@@ -1,9 +1,14 @@
 #include "NetworkLogic.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cwchar>
 #include <iterator>
+#include <string>
+#include <type_traits>
+#include <variant>
 
 #include "NetworkManager.h"
 #include "OutputListener.h"
@@ -94,6 +99,55 @@ long millisecondsSinceEpoch() {
 bool seedRandomGenerator() {
     srand48(millisecondsSinceEpoch());
     return true;
+}
+
+// A value from a peer as a log line shows it: its type and a short escaped form, so that a peer can
+// neither write lines of its own into this log nor fill it. Texts show their length and their first
+// characters, with everything outside printable ASCII escaped.
+constexpr std::size_t kShownCharacters = 24;
+
+std::wstring describeForLog(const Object& value) {
+    return std::visit(
+        [](const auto& v) -> std::wstring {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+                return L"null";
+            } else if constexpr (std::is_same_v<T, bool>) {
+                return v ? L"bool true" : L"bool false";
+            } else if constexpr (std::is_same_v<T, JString>) {
+                const std::wstring_view text(v.cstr(), v.length());
+                std::wstring shown = L"text of " + std::to_wstring(text.size()) + L" characters \"";
+                for (const wchar_t c : text.substr(0, kShownCharacters)) {
+                    if (c == L'\\' || c == L'"') {
+                        shown += L'\\';
+                        shown += c;
+                    } else if (c >= 0x20 && c < 0x7f) {
+                        shown += c;
+                    } else if (c == L'\n') {
+                        shown += L"\\n";
+                    } else {
+                        wchar_t escaped[16];
+                        std::swprintf(escaped, std::size(escaped), L"\\u{%x}",
+                                      static_cast<unsigned int>(c));
+                        shown += escaped;
+                    }
+                }
+                shown += text.size() > kShownCharacters ? L"\"..." : L"\"";
+                return shown;
+            } else {
+                // Numbers: the shortest form that reads back as the same value.
+                char digits[32];
+                const auto end = std::to_chars(std::begin(digits), std::end(digits), v).ptr;
+                const wchar_t* type = std::is_same_v<T, float>          ? L"float "
+                                      : std::is_same_v<T, double>       ? L"double "
+                                      : std::is_same_v<T, std::int64_t> ? L"long "
+                                      : std::is_same_v<T, std::int32_t> ? L"int "
+                                      : std::is_same_v<T, std::int16_t> ? L"short "
+                                                                        : L"byte ";
+                return type + std::wstring(std::begin(digits), end);
+            }
+        },
+        value.storage());
 }
 
 }  // namespace
@@ -257,11 +311,9 @@ void NetworkLogic::customEventAction(int playerNr, nByte eventCode, const Object
     const ValueObject<int> move(eventContent);
     const int* cell = move.getDataAddress();
     if (cell == nullptr || *cell < 0 || *cell > kLastCell) {
-        JString content;
-        eventContent.toString(content, true);
         NETWORK_LOG(DebugLevel::WARNINGS, L"customEventAction",
                     L"ignoring a move from player %d that is not a cell index 0..8: %ls", playerNr,
-                    content.cstr());
+                    describeForLog(eventContent).c_str());
         return;
     }
     updateGame(*cell);

@@ -22,7 +22,15 @@ enum State : int {
 };
 
 // The display text of a state, as the main menu shows it; empty for a value outside 0..8.
+// C linkage with a C++ return type on purpose, which clang warns about.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 extern "C" std::string getStateName(State state);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // Holds the current state; screens poll it.
 class StateAccessor {

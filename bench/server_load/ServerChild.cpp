@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,7 +19,7 @@ extern char** environ;
 namespace load {
 
 ServerChild::ServerChild(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& logFile) {
+                         const std::string& logFile, int cpu) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
@@ -28,7 +30,18 @@ ServerChild::ServerChild(const std::string& program, const std::vector<std::stri
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The child inherits the CPUs of the thread that starts it.
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    pthread_getaffinity_np(pthread_self(), sizeof before, &before);
+    if (cpu >= 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(static_cast<unsigned>(cpu), &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    }
     const int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    if (cpu >= 0) pthread_setaffinity_np(pthread_self(), sizeof before, &before);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (failed != 0) {

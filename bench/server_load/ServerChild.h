@@ -11,8 +11,9 @@ namespace load {
 // trelline-server started as a child process on a free loopback port; its log goes to a file.
 class ServerChild {
   public:
+    // With cpu >= 0 the server and all its threads run on that CPU only.
     ServerChild(const std::string& program, const std::vector<std::string>& arguments,
-                const std::string& logFile);
+                const std::string& logFile, int cpu = -1);
     ~ServerChild();  // SIGTERM, then SIGKILL if it lingers
     ServerChild(const ServerChild&) = delete;
     ServerChild& operator=(const ServerChild&) = delete;

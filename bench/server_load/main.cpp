@@ -4,9 +4,13 @@
 // (half create, half join at random) and lets every player send a keep-busy event (code 0) at
 // 60 Hz and a move (code 1) once a second for a few seconds. It prints the messages per second
 // the server took in and handed out, the relay time of moves from sender to partner (p50, p99,
-// max), the server's CPU use and its peak memory from /proc. A plain WebSocket echo round trip
-// on loopback is measured first as the floor. Every step is bounded in time; the run ends by
-// itself.
+// max), the server's CPU use (in all, and per relayed message) and its peak memory from /proc.
+// Right before each step it measures two floors on the same machine: a plain WebSocket echo
+// round trip on loopback (the least a relay over this transport can take) and one small send to
+// a waiting loopback peer (the kernel's CPU cost of handing one message to one client, the least
+// a relay can cost the server). Every step is bounded in time; the run ends by itself.
+//
+// --keys prints one line of key=value figures per step instead of the table, for scripts.
 #include <signal.h>
 #include <unistd.h>
 
@@ -22,6 +26,7 @@
 
 #include "EchoFloor.h"
 #include "ProcessStats.h"
+#include "SendFloor.h"
 #include "ServerChild.h"
 #include "SimulatedPlayer.h"
 
@@ -35,7 +40,14 @@ struct Options {
     int seconds = 5;
     int clientThreads = 8;
     int serverThreads = 0;  // the server's default
+    std::string server = TRELLINE_SERVER;
+    int serverCpu = -1;  // pin the server (and the send floor's sender) to this CPU
+    bool keys = false;
 };
+
+constexpr const char* kUsage =
+    "usage: trelline-server-load [--players 100,1000,5000] [--seconds 5] [--client-threads 8]\n"
+    "                            [--server-threads N] [--server PATH] [--server-cpu N] [--keys]\n";
 
 bool parseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
@@ -66,6 +78,15 @@ bool parseOptions(int argc, char** argv, Options& o) {
             if (!number(o.clientThreads) || o.clientThreads < 1) return false;
         } else if (a == "--server-threads") {
             if (!number(o.serverThreads)) return false;
+        } else if (a == "--server") {
+            if (i + 1 >= argc) return false;
+            o.server = argv[++i];
+        } else if (a == "--server-cpu") {
+            if (!number(o.serverCpu) ||
+                o.serverCpu >= static_cast<int>(std::thread::hardware_concurrency()))
+                return false;
+        } else if (a == "--keys") {
+            o.keys = true;
         } else {
             return false;
         }
@@ -86,9 +107,14 @@ double ms(double micros) {
     return micros / 1000.0;
 }
 
-// One row of the table: players paired, traffic for `seconds`, figures printed.
+// One row of the table: the floors, then players paired, traffic for `seconds`, figures printed.
 bool runStep(int playerCount, const Options& options, ServerChild& server,
              const std::string& appId) {
+    Latencies echo;
+    measureEchoFloor(20000, echo);
+    const double sendFloor = measureSendFloor(
+        4000, 64, static_cast<std::size_t>(options.clientThreads), options.serverCpu);
+
     // One I/O context per thread; each player lives on one of them.
     std::vector<std::unique_ptr<boost::asio::io_context>> contexts;
     std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> guards;
@@ -173,14 +199,32 @@ bool runStep(int playerCount, const Options& options, ServerChild& server,
     const ProcessStats toolAfter = readProcessStats(getpid());
     const double toolPercent = 100.0 * (toolAfter.cpuSeconds - toolBefore.cpuSeconds) / elapsed;
 
-    const double cpuPercent = 100.0 * (after.cpuSeconds - before.cpuSeconds) / elapsed;
-    std::printf("%7d %6d %11.0f %11.0f %9.2f %9.2f %9.2f %8zu %9.0f%% %9.1f MiB %8llu %9.0f%%\n",
-                playerCount, pairs, static_cast<double>(counters.sent) / elapsed,
-                static_cast<double>(counters.received) / elapsed,
-                ms(counters.moveLatency.percentile(0.5)), ms(counters.moveLatency.percentile(0.99)),
-                ms(counters.moveLatency.percentile(1.0)), counters.moveLatency.count(), cpuPercent,
-                static_cast<double>(after.peakRssBytes) / (1024.0 * 1024.0),
-                static_cast<unsigned long long>(counters.dropped.load()), toolPercent);
+    const double cpuSeconds = after.cpuSeconds - before.cpuSeconds;
+    const double cpuPercent = 100.0 * cpuSeconds / elapsed;
+    const double relayed = static_cast<double>(counters.received);
+    const double perRelayed = relayed > 0 ? cpuSeconds * 1e6 / relayed : 0;
+    const double peakMiB = static_cast<double>(after.peakRssBytes) / (1024.0 * 1024.0);
+    if (options.keys) {
+        std::printf(
+            "step players=%d rooms=%d sent_per_s=%.0f relayed_per_s=%.0f move_p50_ms=%.3f "
+            "move_p99_ms=%.3f move_max_ms=%.3f moves=%zu server_cpu_percent=%.1f "
+            "cpu_per_relayed_us=%.2f server_peak_mib=%.1f dropped=%llu tool_cpu_percent=%.0f "
+            "echo_p50_ms=%.4f echo_p99_ms=%.4f send_floor_us=%.2f\n",
+            playerCount, pairs, static_cast<double>(counters.sent) / elapsed, relayed / elapsed,
+            ms(counters.moveLatency.percentile(0.5)), ms(counters.moveLatency.percentile(0.99)),
+            ms(counters.moveLatency.percentile(1.0)), counters.moveLatency.count(), cpuPercent,
+            perRelayed, peakMiB, static_cast<unsigned long long>(counters.dropped.load()),
+            toolPercent, ms(echo.percentile(0.5)), ms(echo.percentile(0.99)), sendFloor);
+    } else {
+        std::printf(
+            "%7d %6d %11.0f %11.0f %9.2f %9.2f %9.2f %8zu %9.0f%% %9.2f %9.1f MiB %8llu %9.0f%% "
+            "%9.3f %9.2f\n",
+            playerCount, pairs, static_cast<double>(counters.sent) / elapsed, relayed / elapsed,
+            ms(counters.moveLatency.percentile(0.5)), ms(counters.moveLatency.percentile(0.99)),
+            ms(counters.moveLatency.percentile(1.0)), counters.moveLatency.count(), cpuPercent,
+            perRelayed, peakMiB, static_cast<unsigned long long>(counters.dropped.load()),
+            toolPercent, ms(echo.percentile(0.5)), sendFloor);
+    }
     std::fflush(stdout);
 
     for (auto& p : players) p->close();
@@ -193,19 +237,17 @@ bool runStep(int playerCount, const Options& options, ServerChild& server,
 
 int main(int argc, char** argv) {
     Options options;
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: trelline-server-load [--players 100,1000,5000] [--seconds 5] "
-                     "[--client-threads 8] "
-                     "[--server-threads N]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
     alarm(static_cast<unsigned>(120 + 60 * static_cast<int>(options.playerCounts.size()) +
                                 options.seconds * 4));  // never runs away
-
-    Latencies echo;
-    measureEchoFloor(20000, echo);
 
     const std::string appId = "00000000-load-0000-0000-000000000000";
     const std::string log = "/tmp/trelline-server-load-" + std::to_string(getpid()) + ".log";
@@ -213,30 +255,36 @@ int main(int argc, char** argv) {
                                           "--max-clients", "20000", "--max-rooms", "20000"};
     if (options.serverThreads > 0)
         arguments.insert(arguments.end(), {"--threads", std::to_string(options.serverThreads)});
-    ServerChild server(TRELLINE_SERVER, arguments, log);
+    ServerChild server(options.server, arguments, log, options.serverCpu);
 
-    std::printf(
-        "trelline-server load on loopback: %d s per step, %d client threads, %u cores, server log "
-        "%s\n",
-        options.seconds, options.clientThreads, std::thread::hardware_concurrency(), log.c_str());
-    std::printf(
-        "each player: keep-busy (code 0, 64-bit, unreliable) at 60 Hz, a move (code 1, 32-bit, "
-        "reliable) "
-        "once a second\n");
-    std::printf("%7s %6s %11s %11s %9s %9s %9s %8s %10s %13s %8s %10s\n", "players", "rooms",
-                "sent/s", "relayed/s", "move p50", "move p99", "move max", "moves", "server CPU",
-                "server peak", "dropped", "tool CPU");
-    std::printf("%7s %6s %11s %11s %9s %9s %9s %8s %10s %13s %8s %10s\n", "", "", "(to server)",
-                "(to clients)", "ms", "ms", "ms", "", "(1 core)", "RSS", "(client)", "(1 core)");
+    if (!options.keys) {
+        std::printf(
+            "trelline-server load on loopback: %d s per step, %d client threads, %u cores, "
+            "server %s%s, log %s\n",
+            options.seconds, options.clientThreads, std::thread::hardware_concurrency(),
+            options.server.c_str(),
+            options.serverCpu >= 0 ? (" on CPU " + std::to_string(options.serverCpu)).c_str() : "",
+            log.c_str());
+        std::printf(
+            "each player: keep-busy (code 0, 64-bit, unreliable) at 60 Hz, a move (code 1, "
+            "32-bit, reliable) once a second\n");
+        std::printf(
+            "floors, before each step: echo = plain WebSocket echo round trip on loopback (p50); "
+            "send = thread CPU of one small send to a waiting loopback peer\n");
+        std::printf("%7s %6s %11s %11s %9s %9s %9s %8s %10s %9s %13s %8s %10s %9s %9s\n", "players",
+                    "rooms", "sent/s", "relayed/s", "move p50", "move p99", "move max", "moves",
+                    "server CPU", "CPU/relay", "server peak", "dropped", "tool CPU", "echo p50",
+                    "send");
+        std::printf("%7s %6s %11s %11s %9s %9s %9s %8s %10s %9s %13s %8s %10s %9s %9s\n", "", "",
+                    "(to server)", "(to clients)", "ms", "ms", "ms", "", "(1 core)", "us", "RSS",
+                    "(client)", "(1 core)", "ms", "us");
+    }
     bool ok = true;
     for (int n : options.playerCounts) ok = runStep(n, options, server, appId) && ok;
     const int exitStatus = server.stop();
-
-    std::printf(
-        "floor: plain WebSocket echo round trip on loopback (%zu trips): p50 %.3f ms, p99 %.3f ms, "
-        "max %.3f ms\n",
-        echo.count(), ms(echo.percentile(0.5)), ms(echo.percentile(0.99)),
-        ms(echo.percentile(1.0)));
-    std::printf("server stopped with exit status %d\n", exitStatus);
+    if (options.keys)
+        std::printf("server exit_status=%d\n", exitStatus);
+    else
+        std::printf("server stopped with exit status %d\n", exitStatus);
     return ok && exitStatus == 0 ? 0 : 1;
 }

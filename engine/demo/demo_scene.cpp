@@ -30,7 +30,10 @@ constexpr Color4 kBackground{24, 28, 44, 255};
 class DemoScene::ProgressBar : public engine::Node {
   public:
     static ProgressBar* create() { return engine::create<ProgressBar>(); }
-    void setFraction(float fraction) { fraction_ = std::fmin(std::fmax(fraction, 0.0f), 1.0f); }
+    void setFraction(float fraction) {
+        fraction_ = std::fmin(std::fmax(fraction, 0.0f), 1.0f);
+        markChanged();  // draw() shows it
+    }
 
     void draw(engine::DrawList& list, const engine::Transform& world,
               std::uint8_t opacity) const override {

@@ -89,6 +89,7 @@ bool Button::loadTextures(const std::string& normal, const std::string& pressed,
     replaceFrame(pressedFrame_, pressedFrame);
     replaceFrame(disabled_, disabledFrame);
     setContentSize(normal_->size());
+    markChanged();
     return allLoaded;
 }
 
@@ -129,6 +130,7 @@ void Button::setTitleFontSize(float size) {
 }
 
 void Button::setEnabled(bool enabled) {
+    if (enabled != enabled_) markChanged();  // the disabled picture shows, or stops showing
     enabled_ = enabled;
     if (!enabled_) setPressedState(false);
 }
@@ -136,6 +138,7 @@ void Button::setEnabled(bool enabled) {
 void Button::setPressedState(bool pressed) {
     if (pressed == pressed_) return;
     pressed_ = pressed;
+    markChanged();
     if (pressed_ && pressZoom_) {
         restScaleX_ = getScaleX();
         restScaleY_ = getScaleY();

@@ -104,6 +104,7 @@ bool Director::createView(const WindowSpec& window) {
     if (const Application* app = app_ != nullptr ? app_ : Application::getInstance()) {
         spec.surface = app->surfaceAttributes();
     }
+    redrawNeeded_ = true;
     return backend_->openWindow(spec);
 }
 
@@ -112,7 +113,9 @@ void Director::setDesignResolution(float width, float height, FitPolicy /*policy
         logError("Director", "the design resolution must be positive; keeping the current one");
         return;
     }
+    if (designSize_ == Size{width, height}) return;
     designSize_ = {width, height};
+    redrawNeeded_ = true;
 }
 
 Viewport Director::viewport() const {
@@ -163,6 +166,13 @@ void Director::enterScene(Scene* scene) {
     scene->retain();
     running_ = scene;
     scene->onEnter();
+    // What the old scene alone showed goes now; the new one already holds what it shows.
+    releaseUnusedPictures();
+}
+
+void Director::releaseUnusedPictures() {
+    impl_->frames.removeUnusedSheets();
+    impl_->textures.removeUnusedTextures();
 }
 
 // Finishes a fade at once (a newer scene change overrides it).
@@ -176,6 +186,8 @@ void Director::abandonFade() {
 }
 
 void Director::applySceneChange(double deltaSeconds) {
+    // A new scene, and every step of a fade up to the frame that ends it, shows something new.
+    if (impl_->pending || impl_->fade) redrawNeeded_ = true;
     if (impl_->pending) {
         Impl::SceneChange change = std::move(*impl_->pending);
         impl_->pending.reset();
@@ -227,7 +239,11 @@ void Director::stopAnimation() {
 }
 
 void Director::startAnimation() {
-    if (!animating_) impl_->resumed = true;
+    if (!animating_) {
+        impl_->resumed = true;
+        // The platform may have dropped what was shown while the loop stood still.
+        redrawNeeded_ = true;
+    }
     animating_ = true;
 }
 
@@ -244,8 +260,14 @@ void Director::runFrame(double deltaSeconds) {
         applySceneChange(deltaSeconds);
         runUpdates(delta);
         impl_->actions.update(delta);
-        draw();
-        backend_->present(drawList_, designSize_);
+        if (pictureMayHaveChanged()) {
+            draw();
+            backend_->present(drawList_, designSize_);
+            ++drawnFrames_;
+            drawnChanges_ = Node::changeCount();
+            drawnInputs_ = impl_->dispatcher.inputCount();
+            redrawNeeded_ = false;
+        }
     }
     impl_->pool.drain();
     ++frames_;
@@ -259,6 +281,11 @@ void Director::runUpdates(float deltaSeconds) {
         if (node->isUpdateScheduled() && node->isRunning()) node->update(deltaSeconds);
     }
     for (Node* node : nodes) node->release();
+}
+
+bool Director::pictureMayHaveChanged() const {
+    return redrawNeeded_ || drawnFrames_ == 0 || Node::changeCount() != drawnChanges_ ||
+           impl_->dispatcher.inputCount() != drawnInputs_ || backend_->needsRedraw();
 }
 
 void Director::draw() {

@@ -233,6 +233,7 @@ void EventDispatcher::dispatchCustom(CustomEvent& event) {
 }
 
 void EventDispatcher::handleKey(KeyCode key, bool pressed) {
+    ++inputs_;
     if (!enabled_) return;
     KeyEvent event(key, pressed);
     dispatchKeyEvent(event);
@@ -273,6 +274,7 @@ void EventDispatcher::forgetTouch(const std::shared_ptr<TouchState>& state) {
 }
 
 void EventDispatcher::handleTouchBegan(int id, Vec2 location) {
+    ++inputs_;
     if (!enabled_) return;
     if (findTouch(id) != nullptr) handleTouchCancelled(id);  // the platform lost that touch's end
     auto state = std::make_shared<TouchState>();
@@ -330,6 +332,7 @@ void EventDispatcher::deliverToOwners(const std::shared_ptr<TouchState>& state, 
 }
 
 void EventDispatcher::handleTouchMoved(int id, Vec2 location) {
+    ++inputs_;
     const auto state = findTouch(id);
     if (state == nullptr) return;
     state->touch->moveTo(location);
@@ -337,6 +340,7 @@ void EventDispatcher::handleTouchMoved(int id, Vec2 location) {
 }
 
 void EventDispatcher::handleTouchEnded(int id, Vec2 location) {
+    ++inputs_;
     const auto state = findTouch(id);
     if (state == nullptr) return;
     if (!(state->touch->getLocation() == location)) state->touch->moveTo(location);
@@ -345,6 +349,7 @@ void EventDispatcher::handleTouchEnded(int id, Vec2 location) {
 }
 
 void EventDispatcher::handleTouchCancelled(int id) {
+    ++inputs_;
     const auto state = findTouch(id);
     if (state == nullptr) return;
     deliverToOwners(state, TouchPhase::Canceled);

@@ -67,15 +67,15 @@ bool isInside(const std::filesystem::path& path, const std::filesystem::path& fo
 
 std::filesystem::path findResourceRoot(const ResourceRootSearch& search) {
     if (!search.chosen.empty()) return search.chosen;
-    if (!search.executable.empty() && !search.buildTree.empty() && !search.sourceTree.empty() &&
-        isInside(search.executable, search.buildTree)) {
-        return search.sourceTree;
-    }
     std::filesystem::path beside;
     if (!search.executable.empty() && !search.besideExecutable.empty()) {
         beside = (search.executable.parent_path() / search.besideExecutable).lexically_normal();
     }
     if (isDirectory(beside)) return beside;
+    if (!search.executable.empty() && !search.buildTree.empty() && !search.sourceTree.empty() &&
+        isInside(search.executable, search.buildTree)) {
+        return search.sourceTree;
+    }
     if (isDirectory(search.installed)) return search.installed;
     if (!beside.empty()) return beside;
     if (!search.installed.empty()) return search.installed;

@@ -212,8 +212,8 @@ bool KeyValueStore::flush() {
     for (const auto& [key, text] : foreign_) {
         document[key] = nlohmann::json::parse(text, nullptr, false);
     }
-    for (const auto& [key, value] : values_) {
-        std::visit([&document, &key](const auto& v) { document[key] = v; }, value);
+    for (const auto& entry : values_) {
+        std::visit([&document, &entry](const auto& v) { document[entry.first] = v; }, entry.second);
     }
     // Invalid UTF-8 in a text is written with replacement characters rather than failing the save.
     const std::string bytes =

@@ -24,6 +24,8 @@ Director* directorOrNull() {
 
 }  // namespace
 
+std::uint64_t Node::changes_ = 0;
+
 Node::Node() = default;
 
 Node* Node::create() {
@@ -86,6 +88,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
         if (transitionFinished_ && child->parent_ == this && child->running_) {
             child->onEnterTransitionFinished();
         }
+        if (child->parent_ == this) child->markChanged();
     }
 }
 
@@ -105,6 +108,7 @@ void Node::removeAllChildren(bool cleanup) {
 
 void Node::detachChild(Node* child, std::size_t /*index*/, bool cleanup) {
     RefPtr<Node> keep(child);
+    child->markChanged();
     if (child->running_) child->onExit();
     if (cleanup) child->cleanup();
     // The hooks may have changed the list (or already removed the child), so look it up again.
@@ -122,8 +126,88 @@ Node* Node::getChildByName(const std::string& name) const {
     return nullptr;
 }
 
+// --- properties -------------------------------------------------------------------------------
+
+void Node::setName(const std::string& name) {
+    if (name == name_) return;
+    name_ = name;
+    markChanged();  // drawn items carry their node's name
+}
+
+void Node::setPosition(Vec2 position) {
+    if (position == position_) return;
+    position_ = position;
+    markChanged();
+}
+
+void Node::setAnchorPoint(Vec2 anchor) {
+    if (anchor == anchor_) return;
+    anchor_ = anchor;
+    markChanged();
+}
+
 void Node::setLocalZOrder(int z) {
+    if (z == localZ_) return;
     localZ_ = z;
+    markChanged();
+}
+
+void Node::setScale(float sx, float sy) {
+    if (sx == scaleX_ && sy == scaleY_) return;
+    scaleX_ = sx;
+    scaleY_ = sy;
+    markChanged();
+}
+
+void Node::setRotation(float degrees) {
+    if (degrees == rotation_) return;
+    rotation_ = degrees;
+    markChanged();
+}
+
+void Node::setVisible(bool visible) {
+    if (visible == visible_) return;
+    // Counted while the node is shown: before it hides, after it shows.
+    if (!visible) markChanged();
+    visible_ = visible;
+    if (visible) markChanged();
+}
+
+void Node::setOpacity(std::uint8_t opacity) {
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    markChanged();
+}
+
+void Node::setCascadeOpacityEnabled(bool enabled) {
+    if (enabled == cascadeOpacity_) return;
+    cascadeOpacity_ = enabled;
+    markChanged();
+}
+
+void Node::setColor(Color3 color) {
+    if (color == color_) return;
+    color_ = color;
+    markChanged();
+}
+
+void Node::setContentSize(Size size) {
+    if (size == contentSize_) return;
+    contentSize_ = size;
+    markChanged();
+}
+
+// --- change tracking --------------------------------------------------------------------------
+
+bool Node::isShown() const {
+    for (const Node* node = this; node != nullptr; node = node->parent_) {
+        if (!node->visible_) return false;
+    }
+    return true;
+}
+
+void Node::markChanged() const {
+    if (running_ && isShown()) ++changes_;
 }
 
 std::vector<Node*> Node::sortedChildren() const {

@@ -63,6 +63,13 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (frame_ != nullptr) frame_->release();
     frame_ = frame;
     if (frame_ != nullptr) setContentSize(frame_->size());
+    markChanged();
+}
+
+void Sprite::setFlippedX(bool flipped) {
+    if (flipped == flippedX_) return;
+    flippedX_ = flipped;
+    markChanged();
 }
 
 bool Sprite::setSpriteFrame(const std::string& frameName) {

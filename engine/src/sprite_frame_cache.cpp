@@ -2,6 +2,7 @@
 // (engine/docs/sprite-sheet-format.md). Frame names are global: a later sheet with a frame of the
 // same name takes it over (the chalk and neon sheets share their frame names), and the sheet that
 // lost it counts as not loaded until it is added again.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -137,7 +138,10 @@ bool SpriteFrameCache::addSheet(const std::string& plistFile) {
 }
 
 void SpriteFrameCache::removeSheet(const std::string& plistFile) {
-    const std::string sheetPath = FileUtils::getInstance()->fullPathForFilename(plistFile);
+    dropSheet(FileUtils::getInstance()->fullPathForFilename(plistFile));
+}
+
+void SpriteFrameCache::dropSheet(const std::string& sheetPath) {
     const auto sheet = sheets_.find(sheetPath);
     if (sheet == sheets_.end()) return;
     for (const std::string& name : sheet->second) {
@@ -186,6 +190,19 @@ void SpriteFrameCache::removeUnusedFrames() {
             ++it;
         }
     }
+}
+
+void SpriteFrameCache::removeUnusedSheets() {
+    std::vector<std::string> unused;
+    for (const auto& [sheetPath, names] : sheets_) {
+        const bool inUse = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+            const auto owner = owners_.find(name);
+            return owner != owners_.end() && owner->second == sheetPath &&
+                   frames_.at(name)->referenceCount() > 1;
+        });
+        if (!inUse) unused.push_back(sheetPath);
+    }
+    for (const std::string& sheetPath : unused) dropSheet(sheetPath);
 }
 
 void SpriteFrameCache::store(const std::string& name, SpriteFrame* frame,

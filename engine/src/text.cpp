@@ -35,6 +35,7 @@ void Text::setString(const std::string& text) {
     if (text == text_) return;
     text_ = text;
     remeasure();
+    markChanged();
 }
 
 void Text::setFontName(const std::string& fontFile) {
@@ -46,11 +47,19 @@ void Text::setFontName(const std::string& fontFile) {
                                "' not found in the resource search path; using the default face");
     }
     remeasure();
+    markChanged();
 }
 
 void Text::setFontSize(float size) {
     fontSize_ = size > 0.0f ? size : 1.0f;
     remeasure();
+    markChanged();
+}
+
+void Text::setTextColor(Color4 color) {
+    if (color == textColor_) return;
+    textColor_ = color;
+    markChanged();
 }
 
 void Text::remeasure() {

@@ -149,6 +149,7 @@ bool Client::connect(const AuthenticationValues& authenticationValues, const JSt
         s.warn(L"connect", L"user name or user id longer than 128 bytes");
         return false;
     }
+    if (serverAddress == M_NAMESERVER) trelline::photon::runBeforeConnectHook(url);
     s.resetSession();
     s.phase = Phase::connecting;
     connection().open(*parsed);

@@ -3,11 +3,16 @@
 #include <charconv>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace trelline::photon {
 namespace {
 std::mutex g_mutex;
 std::string g_url;  // guarded by g_mutex
+
+// Held while the hook runs, so that once a new hook is set the old one is no longer running.
+std::mutex g_hookMutex;
+BeforeConnectHook g_hook;  // guarded by g_hookMutex
 }  // namespace
 
 void setServerUrl(const std::string& url) {
@@ -24,6 +29,16 @@ std::string serverUrl() {
         env != nullptr && *env != '\0')
         return env;
     return "ws://127.0.0.1:" + std::to_string(kDefaultServerPort);
+}
+
+void setBeforeConnectHook(BeforeConnectHook hook) {
+    std::lock_guard lock(g_hookMutex);
+    g_hook = std::move(hook);
+}
+
+void runBeforeConnectHook(const std::string& url) {
+    std::lock_guard lock(g_hookMutex);
+    if (g_hook) g_hook(url);
 }
 
 std::optional<ParsedServerUrl> parseServerUrl(const std::string& url) {

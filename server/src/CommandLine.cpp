@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#ifndef TRELLINE_VERSION
+#error "TRELLINE_VERSION is a build setting (the project version, see server/CMakeLists.txt)"
+#endif
+
 namespace trelline::server {
 namespace {
 
@@ -36,6 +40,7 @@ std::string usage() {
            "Matchmaking room server for Trelline clients (WebSocket, binary frames).\n"
            "\n"
            "  --help                      this text\n"
+           "  --version                   print the version and exit\n"
            "  --address IP                address to listen on (default 127.0.0.1)\n"
            "  --port N                    port to listen on, 0 for any free one (default 9090)\n"
            "  --threads N                 I/O threads (default: cores, at most 4)\n"
@@ -62,13 +67,18 @@ std::string usage() {
            "log lines go to standard error. SIGINT or SIGTERM stop it.\n";
 }
 
-std::variant<Settings, HelpRequested, CommandLineError> parseCommandLine(int argc,
-                                                                         const char* const* argv) {
+std::string versionLine() {
+    return std::string("trelline-server ") + TRELLINE_VERSION;
+}
+
+std::variant<Settings, HelpRequested, VersionRequested, CommandLineError> parseCommandLine(
+    int argc, const char* const* argv) {
     Settings s;
     if (const char* id = std::getenv("TRELLINE_APP_ID"); id != nullptr) s.appId = id;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (option == "--help" || option == "-h") return HelpRequested{};
+        if (option == "--version") return VersionRequested{};
         if (option == "--verbose") {
             s.verbose = true;
             continue;

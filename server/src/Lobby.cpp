@@ -14,19 +14,24 @@ namespace codes = ExitGames::LoadBalancing::ErrorCode;
 namespace {
 constexpr std::size_t kMaxRoomNameBytes = 256;
 
-Frame frameOf(const wire::ServerMessage& message) {
-    return std::make_shared<const wire::Bytes>(wire::encode(message));
+// The encoding of one message in this thread's buffer, valid until the next call: receivers copy
+// it into their queues, so a message costs no allocation of its own.
+std::span<const std::uint8_t> encoded(const wire::ServerMessage& message) {
+    static thread_local wire::Bytes buffer;
+    wire::encodeInto(message, buffer);
+    return buffer;
 }
 void send(Session& session, const wire::ServerMessage& message) {
-    session.deliver(frameOf(message), true);
+    session.deliver(encoded(message), true);
 }
 
 // Sends to every active seat with a live connection, except `except` (0: nobody excepted).
 // The caller holds the room's mutex.
-void sendToRoom(const Room& room, const Frame& frame, bool reliable, int except = 0) {
+void sendToRoom(const Room& room, std::span<const std::uint8_t> frame, bool reliable,
+                int except = 0) {
     for (const auto& seat : room.seats) {
         if (!seat.active || seat.number == except) continue;
-        if (auto s = seat.session.lock()) s->deliver(frame, reliable);
+        if (seat.session != nullptr) seat.session->deliver(frame, reliable);
     }
 }
 
@@ -54,7 +59,7 @@ Scope& Lobby::scopeOf(const Session& session) {
 void Lobby::enter(const std::shared_ptr<Session>& session) {
     std::lock_guard lock(mutex_);
     Scope& scope = scopeOf(*session);
-    scope.members[session->id()] = session;
+    scope.members[session->id()] = session.get();
     send(*session, wire::ConnectResult{codes::OK, {}, session->region, settings_.cluster});
     send(*session,
          wire::Stats{scope.playersInRooms, static_cast<std::int32_t>(scope.rooms.size())});
@@ -96,7 +101,7 @@ void Lobby::createRoom(const std::shared_ptr<Session>& session, const wire::Crea
     {
         std::lock_guard roomLock(room->mutex);
         room->seats.push_back(
-            Seat{room->nextNumber++, session, session->userName, session->userId, true, {}});
+            Seat{room->nextNumber++, session.get(), session->userName, session->userId, true, {}});
     }
     scope.rooms.emplace(name, room);
     ++roomCount_;
@@ -140,14 +145,15 @@ void Lobby::joinRandomRoom(const std::shared_ptr<Session>& session,
     {
         std::lock_guard roomLock(room->mutex);
         number = room->nextNumber++;
-        room->seats.push_back(Seat{number, session, session->userName, session->userId, true, {}});
+        room->seats.push_back(
+            Seat{number, session.get(), session->userName, session->userId, true, {}});
         send(*session,
              wire::RoomResult{
                  wire::JoinRandomRoom::kType, codes::OK, {}, room->name, number, room->maxPlayers});
         if (!room->suppressRoomEvents)
             sendToRoom(
                 *room,
-                frameOf(wire::JoinEvent{number, room->activeNumbers(), session->userName, userId}),
+                encoded(wire::JoinEvent{number, room->activeNumbers(), session->userName, userId}),
                 true);
     }
     ++scope.playersInRooms;
@@ -171,13 +177,14 @@ void Lobby::leaveRoom(const std::shared_ptr<Session>& session, bool willComeBack
 }
 
 void Lobby::relay(Session& sender, const wire::RaiseEvent& request) {
-    const std::shared_ptr<Room> room = sender.room;
-    if (!room) return;  // a client that just left may still have events on the way
+    // Only this thread changes the sender's room, so the room outlives the call.
+    Room* room = sender.room.get();
+    if (room == nullptr) return;  // a client that just left may still have events on the way
     if (request.receiverGroup > 1) {
         send(sender, wire::ServerError{codes::INVALID_OPERATION, "unknown receiver group"});
         return;
     }
-    const Frame frame = frameOf(wire::CustomEvent{
+    const auto frame = encoded(wire::CustomEvent{
         sender.playerNumber, request.code, request.reliable, request.channel, request.content});
     std::lock_guard roomLock(room->mutex);
     sendToRoom(*room, frame, request.reliable,
@@ -206,7 +213,7 @@ void Lobby::leaveSeat(Scope& scope, const std::shared_ptr<Room>& room, int numbe
         if (seat == room->seats.end() || !seat->active) return;
         if (inactive) {
             seat->active = false;
-            seat->session.reset();
+            seat->session = nullptr;
             seat->inactiveUntil = now + std::chrono::milliseconds(room->playerTtlMs);
         } else {
             room->seats.erase(seat);
@@ -214,7 +221,7 @@ void Lobby::leaveSeat(Scope& scope, const std::shared_ptr<Room>& room, int numbe
         if (room->activeCount() == 0)
             room->emptyUntil = now + std::chrono::milliseconds(room->emptyRoomTtlMs);
         if (!room->suppressRoomEvents)
-            sendToRoom(*room, frameOf(wire::LeaveEvent{number, inactive}), true);
+            sendToRoom(*room, encoded(wire::LeaveEvent{number, inactive}), true);
     }
     --scope.playersInRooms;
     scope.statsChanged = true;
@@ -248,10 +255,9 @@ void Lobby::updateJoinable(Scope& scope, Room& room) {
 }
 
 void Lobby::sendStats(Scope& scope) {
-    const Frame frame =
-        frameOf(wire::Stats{scope.playersInRooms, static_cast<std::int32_t>(scope.rooms.size())});
-    for (auto& [id, member] : scope.members)
-        if (auto s = member.lock()) s->deliver(frame, true);
+    const auto frame =
+        encoded(wire::Stats{scope.playersInRooms, static_cast<std::int32_t>(scope.rooms.size())});
+    for (auto& [id, member] : scope.members) member->deliver(frame, true);
 }
 
 void Lobby::tick(Clock::time_point now) {
@@ -276,7 +282,7 @@ void Lobby::tick(Clock::time_point now) {
                     const int number = seat->number;
                     seat = room->seats.erase(seat);
                     if (!room->suppressRoomEvents)
-                        sendToRoom(*room, frameOf(wire::LeaveEvent{number, false}), true);
+                        sendToRoom(*room, encoded(wire::LeaveEvent{number, false}), true);
                 }
             }
             updateJoinable(scope, *room);

@@ -20,8 +20,8 @@ struct Scope {
     std::string key;
     std::unordered_map<std::string, std::shared_ptr<Room>> rooms;  // by name
     std::map<std::uint64_t, Room*> joinable;                       // oldest first
-    std::unordered_map<std::uint64_t, std::weak_ptr<Session>> members;
-    int playersInRooms = 0;  // active seats
+    std::unordered_map<std::uint64_t, Session*> members;           // each leaves before it ends
+    int playersInRooms = 0;                                        // active seats
     bool statsChanged = false;
 };
 

@@ -14,10 +14,11 @@ class Session;
 using Clock = std::chrono::steady_clock;
 
 // A place in a room. An inactive seat belongs to a player whose connection went (or who left
-// meaning to come back); it keeps its number until `inactiveUntil`.
+// meaning to come back); it keeps its number until `inactiveUntil`. An active seat's session is
+// alive: a session leaves its seat (under the room's mutex) before it ends.
 struct Seat {
     int number = 0;
-    std::weak_ptr<Session> session;
+    Session* session = nullptr;
     std::string userName;
     std::string userId;
     bool active = true;

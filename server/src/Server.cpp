@@ -4,14 +4,16 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "EventLoop.h"
+#include "Handshake.h"
 #include "Lobby.h"
 #include "Log.h"
 #include "Session.h"
@@ -24,50 +26,58 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr auto kTickInterval = 100ms;
+// How often each loop looks at its connections' timeouts.
+constexpr auto kSweepInterval = 50ms;
 constexpr auto kStopGrace = 2000ms;
 }  // namespace
 
-// One I/O context per thread, each session on one of them: a session's handlers never run in
-// parallel (no strands needed) and the threads do not contend for one scheduler.
-// Destruction order matters: the I/O contexts go first (dropping whatever handlers still hold
-// sessions), while the lobby, the registry and the log that sessions use are still there.
+// One event loop per I/O thread, each connection on one of them once its WebSocket is open; the
+// listening socket and the opening handshakes run on one more thread of their own.
+// Destruction order matters: the accepting side and the loops go first (dropping whatever still
+// holds sessions), while the lobby, the registry and the log that sessions use are still there.
 struct Server::Impl {
     explicit Impl(Settings s)
         : settings(std::move(s)),
           log(settings.log, settings.verbose),
           lobby(settings, log),
-          contexts(makeContexts(settings.threads)) {
-        for (auto& context : contexts) guards.push_back(net::make_work_guard(*context));
+          loops(makeLoops(settings.threads)) {
+        loops.front()->everySweep([this](Clock::time_point now) {
+            if (now - lastTick < kTickInterval) return;
+            lastTick = now;
+            lobby.tick(now);
+        });
     }
 
-    static std::vector<std::unique_ptr<net::io_context>> makeContexts(int threads) {
+    static std::vector<std::unique_ptr<EventLoop>> makeLoops(int threads) {
         if (threads <= 0)
             threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
-        std::vector<std::unique_ptr<net::io_context>> list;
-        for (int i = 0; i < threads; ++i) list.push_back(std::make_unique<net::io_context>());
+        std::vector<std::unique_ptr<EventLoop>> list;
+        for (int i = 0; i < threads; ++i)
+            list.push_back(std::make_unique<EventLoop>(kSweepInterval));
         return list;
     }
-
-    using Guard = net::executor_work_guard<net::io_context::executor_type>;
 
     Settings settings;
     Log log;
     Lobby lobby;
     SessionRegistry registry;
-    std::vector<std::unique_ptr<net::io_context>> contexts;
-    std::vector<Guard> guards;
-    tcp::acceptor acceptor{*contexts.front()};
-    net::steady_timer ticker{*contexts.front()};
-    std::size_t nextContext = 0;
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<EventLoop>> loops;
+    std::vector<std::thread> loopThreads;
+    Clock::time_point lastTick{};  // loop 0 only
+
+    HandshakeSet handshakes;  // front thread only; outlives the handlers that hold handshakes
+    net::io_context front;
+    std::optional<net::executor_work_guard<net::io_context::executor_type>> frontWork;
+    tcp::acceptor acceptor{front};
+    std::thread frontThread;
+    std::size_t nextLoop = 0;
     std::atomic<std::uint64_t> nextId{1};
     std::atomic<bool> running{false};
     bool started = false;
     std::uint16_t port = 0;
 
     void accept() {
-        net::io_context& home = *contexts[nextContext++ % contexts.size()];
-        acceptor.async_accept(home, [this](boost::system::error_code ec, tcp::socket socket) {
+        acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
             if (ec) {
                 if (ec != net::error::operation_aborted) {
                     log.line("accept failed: " + ec.message());
@@ -80,23 +90,26 @@ struct Server::Impl {
                 boost::system::error_code ignored;
                 socket.close(ignored);
             } else {
-                const auto id = nextId++;
-                auto session = std::make_shared<Session>(std::move(socket), id, lobby, registry,
-                                                         settings, log);
-                registry.add(id, session);
-                session->start();
+                open(std::move(socket));
             }
             accept();
         });
     }
 
-    void tick() {
-        ticker.expires_after(kTickInterval);
-        ticker.async_wait([this](boost::system::error_code ec) {
-            if (ec) return;
-            lobby.tick(Clock::now());
-            tick();
-        });
+    void open(tcp::socket socket) {
+        boost::system::error_code ec;
+        const auto endpoint = socket.remote_endpoint(ec);
+        std::string remote =
+            ec ? std::string("unknown address")
+               : endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
+        const auto id = nextId++;
+        EventLoop& home = *loops[nextLoop++ % loops.size()];
+        auto session =
+            std::make_shared<Session>(id, home, lobby, registry, settings, log, std::move(remote));
+        registry.add(id, session);
+        std::make_shared<Handshake>(std::move(socket), std::move(session), handshakes, settings,
+                                    log)
+            ->start();
     }
 };
 
@@ -127,10 +140,11 @@ std::uint16_t Server::start() {
     }
     s.port = s.acceptor.local_endpoint().port();
     s.running = true;
+    for (auto& loop : s.loops) s.loopThreads.emplace_back([&loop] { loop->run(); });
+    s.frontWork.emplace(net::make_work_guard(s.front));
     s.accept();
-    net::post(s.ticker.get_executor(), [&s] { s.tick(); });
-    const int threads = static_cast<int>(s.contexts.size());
-    for (auto& context : s.contexts) s.threads.emplace_back([&context] { context->run(); });
+    s.frontThread = std::thread([&s] { s.front.run(); });
+    const int threads = static_cast<int>(s.loops.size());
     s.log.line("listening on " + s.settings.address + ":" + std::to_string(s.port) + " (" +
                std::to_string(threads) + " threads" +
                (s.settings.appId.empty() ? ", any application id accepted" : "") + ")");
@@ -140,19 +154,22 @@ std::uint16_t Server::start() {
 void Server::stop() {
     Impl& s = *impl_;
     if (!s.running.exchange(false)) return;
-    net::post(s.acceptor.get_executor(), [&s] {
+    net::post(s.front, [&s] {
         boost::system::error_code ignored;
         s.acceptor.close(ignored);
+        s.handshakes.cancelAll();
     });
-    net::post(s.ticker.get_executor(), [&s] { s.ticker.cancel(); });
     auto sessions = s.registry.all();
     for (const auto& session : sessions) session->shutdown();
     const auto count = sessions.size();
     sessions.clear();  // our references must not keep the sessions alive while we wait
     const bool clean = s.registry.waitUntilEmpty(kStopGrace);
-    for (auto& context : s.contexts) context->stop();
-    for (auto& t : s.threads) t.join();
-    s.threads.clear();
+    s.frontWork.reset();
+    s.front.stop();
+    s.frontThread.join();
+    for (auto& loop : s.loops) loop->stop();
+    for (auto& t : s.loopThreads) t.join();
+    s.loopThreads.clear();
     s.log.line("stopped; closed " + std::to_string(count) + " connections" +
                (clean ? "" : " (some did not finish their closing handshake)"));
 }

@@ -1,24 +1,34 @@
 #include "Session.h"
 
-#include <boost/asio/dispatch.hpp>
-#include <boost/asio/post.hpp>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <boost/asio/error.hpp>
+#include <boost/beast/websocket/error.hpp>
+
+#include <fcntl.h>
+#include <cerrno>
+#include <cstring>
 
 #include "LoadBalancing-cpp/inc/ErrorCode.h"
 #include "Lobby.h"
 
 namespace trelline::server {
 
-namespace net = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
 namespace codes = ExitGames::LoadBalancing::ErrorCode;
 using namespace std::chrono_literals;
 
 namespace {
 constexpr std::size_t kMaxIdentityBytes = 128;
 constexpr std::size_t kMaxAppFieldBytes = 64;
-constexpr auto kHandshakeTimeout = 5s;
+// The time a closing handshake may take before the socket is closed anyway.
+constexpr auto kCloseTimeout = 5s;
+// Input is read in pieces of at least this much free room.
+constexpr std::size_t kReadRoom = 4096;
+constexpr std::size_t kInitialInput = 16 * 1024;
+// Reads per readiness report; the rest waits a turn, so one client cannot hold the loop.
+constexpr int kReadsPerTurn = 4;
 }  // namespace
 
 // ---- registry --------------------------------------------------------------------------------
@@ -50,103 +60,166 @@ bool SessionRegistry::waitUntilEmpty(std::chrono::milliseconds limit) {
 
 // ---- session ---------------------------------------------------------------------------------
 
-Session::Session(net::ip::tcp::socket socket, std::uint64_t id, Lobby& lobby,
-                 SessionRegistry& registry, const Settings& settings, Log& log)
-    : ws_(std::move(socket)),
-      helloTimer_(ws_.get_executor()),
-      id_(id),
+Session::Session(std::uint64_t id, EventLoop& home, Lobby& lobby, SessionRegistry& registry,
+                 const Settings& settings, Log& log, std::string remote)
+    : id_(id),
+      loop_(home),
       lobby_(lobby),
       registry_(registry),
       settings_(settings),
       log_(log),
-      bucket_(settings.messagesPerSecond, settings.messageBurst) {
-    beast::error_code ec;
-    const auto endpoint = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
-    remote_ = ec ? std::string("unknown address")
-                 : endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
-}
+      remote_(std::move(remote)),
+      bucket_(settings.messagesPerSecond, settings.messageBurst),
+      reader_(settings.maxMessageBytes) {}
 
 Session::~Session() {
+    if (fd_ >= 0) ::close(fd_);  // only when the server is torn down with the session open
     registry_.remove(id_);
 }
 
-void Session::start() {
-    net::dispatch(ws_.get_executor(), [self = shared_from_this()] {
-        self->log_.detail(self->label() + " connected from " + self->remote_);
-        beast::error_code ec;
-        beast::get_lowest_layer(self->ws_).socket().set_option(net::ip::tcp::no_delay(true), ec);
-        beast::get_lowest_layer(self->ws_).expires_after(kHandshakeTimeout);
-        http::async_read(self->ws_.next_layer(), self->buffer_, self->request_,
-                         [self](beast::error_code e, std::size_t) { self->onRequest(e); });
+void Session::attach(int fd, std::string host, std::vector<std::uint8_t> early) {
+    loop_.post([self = shared_from_this(), fd, host = std::move(host),
+                early = std::move(early)]() mutable {
+        self->start(fd, std::move(host), std::move(early));
     });
 }
 
-void Session::onRequest(beast::error_code ec) {
-    if (ec) return ended(ec);
-    if (!websocket::is_upgrade(request_)) {
-        log_.line(label() + " dropped: not a WebSocket upgrade request (from " + remote_ + ")");
-        beast::get_lowest_layer(ws_).close();
-        return ended({});
+void Session::start(int fd, std::string host, std::vector<std::uint8_t> early) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 ||
+        !loop_.watch(fd, this, EPOLLIN)) {
+        log_.line(label() + " dropped: cannot watch its socket (" + std::strerror(errno) + ")");
+        ::close(fd);
+        return;
     }
-    host_ = std::string(request_[http::field::host]);
-    beast::get_lowest_layer(ws_).expires_never();
-    websocket::stream_base::timeout timeouts{};
-    timeouts.handshake_timeout = kHandshakeTimeout;
-    timeouts.idle_timeout = std::chrono::milliseconds(settings_.idleTimeoutMs);
-    timeouts.keep_alive_pings = true;
-    ws_.set_option(timeouts);
-    ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
-        response.set(http::field::server, "trelline-server");
-    }));
-    ws_.read_message_max(settings_.maxMessageBytes);
-    ws_.binary(true);
-    ws_.async_accept(request_,
-                     [self = shared_from_this()](beast::error_code e) { self->onAccepted(e); });
-}
-
-void Session::onAccepted(beast::error_code ec) {
-    if (ec) {
-        log_.line(label() + " dropped: WebSocket handshake failed (" + ec.message() + ")");
-        return ended({});
+    {
+        std::lock_guard lock(outMutex_);
+        fd_ = fd;
     }
+    loop_.adopt(shared_from_this());
+    host_ = std::move(host);
     stage_ = Stage::hello;
-    helloTimer_.expires_after(std::chrono::milliseconds(settings_.helloTimeoutMs));
-    helloTimer_.async_wait([self = shared_from_this()](beast::error_code e) {
-        if (!e && self->stage_ == Stage::hello)
-            self->fault("no hello within " + std::to_string(self->settings_.helloTimeoutMs) + " ms",
-                        websocket::close_code::policy_error, false);
-    });
-    read();
+    lastReceived_ = loop_.now();
+    helloDeadline_ = loop_.now() + std::chrono::milliseconds(settings_.helloTimeoutMs);
+    in_.resize(std::max(kInitialInput, early.size() + kReadRoom));
+    std::copy(early.begin(), early.end(), in_.begin());
+    inEnd_ = early.size();
+    processInput();
+    if (stopRequested_) closeAfter(ws::kCloseGoingAway, "server stopping", false);
 }
 
-void Session::read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-        self->onRead(ec);
+void Session::shutdown() {
+    loop_.post([self = shared_from_this()] {
+        if (self->stage_ == Stage::handshake)
+            self->stopRequested_ = true;
+        else
+            self->closeAfter(ws::kCloseGoingAway, "server stopping", false);
     });
 }
 
-void Session::onRead(beast::error_code ec) {
-    if (ec) return ended(ec);
-    if (stage_ == Stage::closing) return;  // the close handshake reads what is left
-    if (!ws_.got_binary())
-        return fault("sent a text frame", websocket::close_code::bad_payload, false);
-    if (!bucket_.take())
+// ---- incoming --------------------------------------------------------------------------------
+
+void Session::onReady(std::uint32_t events) {
+    if (fd_ < 0) return;
+    if ((events & EPOLLOUT) != 0) onWritable();
+    if ((events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0 && fd_ >= 0) readAvailable();
+}
+
+void Session::readAvailable() {
+    for (int round = 0; round < kReadsPerTurn && fd_ >= 0; ++round) {
+        if (in_.size() - inEnd_ < kReadRoom) in_.resize(inEnd_ + kReadRoom);
+        const std::size_t space = in_.size() - inEnd_;
+        const ssize_t n = ::recv(fd_, in_.data() + inEnd_, space, MSG_DONTWAIT);
+        if (n > 0) {
+            lastReceived_ = loop_.now();
+            pingSent_ = false;
+            inEnd_ += static_cast<std::size_t>(n);
+            processInput();
+            // A short read emptied the socket; the loop reports it again when more comes.
+            if (static_cast<std::size_t>(n) < space) return;
+            continue;
+        }
+        if (n == 0) return lost(boost::system::error_code(boost::asio::error::eof).message());
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+        if (errno == EINTR) continue;
+        return lost(boost::system::error_code(errno, boost::system::system_category()).message());
+    }
+}
+
+void Session::processInput() {
+    if (discarding_) {
+        inStart_ = inEnd_ = 0;
+        return;
+    }
+    while (fd_ >= 0 && inStart_ < inEnd_) {
+        std::size_t used = 0;
+        boost::system::error_code error;
+        const ws::Inbound piece =
+            reader_.next(in_.data() + inStart_, inEnd_ - inStart_, used, error);
+        inStart_ += used;
+        if (error) {
+            const bool tooBig = error == boost::beast::websocket::error::message_too_big;
+            return failConnection(tooBig ? ws::kCloseTooBig : ws::kCloseProtocolError, error);
+        }
+        if (piece.kind == ws::Inbound::Kind::none) break;
+        switch (piece.kind) {
+            case ws::Inbound::Kind::message:
+                onMessage(piece.text, piece.payload);
+                break;
+            case ws::Inbound::Kind::ping:
+                if (stage_ != Stage::closing) queueControl(ws::Opcode::pong, piece.payload);
+                break;
+            case ws::Inbound::Kind::close:
+                onCloseFrame(piece.closeCode);
+                break;
+            default:
+                break;  // pongs only tell that the client is there
+        }
+    }
+    if (fd_ < 0) return;
+    // Keep the unread rest at the front, in room enough for the frame it begins (its header has
+    // passed the size limit, or the reader would have refused it).
+    if (inStart_ == inEnd_) {
+        inStart_ = inEnd_ = 0;
+    } else if (inStart_ > 0) {
+        std::memmove(in_.data(), in_.data() + inStart_, inEnd_ - inStart_);
+        inEnd_ -= inStart_;
+        inStart_ = 0;
+    }
+    const std::size_t frame = ws::FrameReader::frameBytes(in_.data(), inEnd_);
+    if (frame > in_.size()) in_.resize(frame);
+}
+
+void Session::onMessage(bool text, std::span<const std::uint8_t> payload) {
+    if (stage_ == Stage::closing) return;  // the closing handshake reads what is left
+    if (text) {
+        const std::string_view chars(reinterpret_cast<const char*>(payload.data()), payload.size());
+        if (!wire::isValidUtf8(chars))
+            return failConnection(ws::kCloseBadPayload,
+                                  boost::beast::websocket::error::bad_frame_payload);
+        return fault("sent a text frame", ws::kCloseBadPayload, false);
+    }
+    if (!bucket_.take(loop_.now()))
         return fault("more than " + std::to_string(static_cast<int>(settings_.messagesPerSecond)) +
                          " messages per second",
-                     websocket::close_code::policy_error, false);
-    const auto data = buffer_.cdata();
-    auto decoded =
-        wire::decodeClientMessage({static_cast<const std::uint8_t*>(data.data()), data.size()});
-    buffer_.consume(buffer_.size());
+                     ws::kClosePolicyError, false);
+    auto decoded = wire::decodeClientMessage(payload);
     if (auto* error = std::get_if<wire::DecodeError>(&decoded))
-        return fault("malformed message (" + error->reason + ")",
-                     websocket::close_code::bad_payload, false);
+        return fault("malformed message (" + error->reason + ")", ws::kCloseBadPayload, false);
     handle(std::get<wire::ClientMessage>(decoded));
-    if (stage_ != Stage::closing) read();
+}
+
+void Session::onCloseFrame(std::uint16_t code) {
+    // In the closing stage this answers our close frame: the stream is shut once ours is out.
+    if (stage_ == Stage::closing) return;
+    log_.detail(label() + " closed the connection");
+    stage_ = Stage::closing;
+    leaveLobby();
+    closeDeadline_ = loop_.now() + kCloseTimeout;
+    queueClose(code == 0 ? ws::kCloseNormal : code, {}, false);
 }
 
 void Session::handle(const wire::ClientMessage& message) {
-    const auto self = shared_from_this();
     std::visit(
         [&](const auto& m) {
             using M = std::decay_t<decltype(m)>;
@@ -161,14 +234,13 @@ void Session::handle(const wire::ClientMessage& message) {
                                                      "no region choice expected now"});
                 onSelectRegion(m);
             } else if (stage_ != Stage::ready) {
-                fault("sent a room request before connecting", websocket::close_code::policy_error,
-                      false);
+                fault("sent a room request before connecting", ws::kClosePolicyError, false);
             } else if constexpr (std::is_same_v<M, wire::CreateRoom>) {
-                lobby_.createRoom(self, m);
+                lobby_.createRoom(shared_from_this(), m);
             } else if constexpr (std::is_same_v<M, wire::JoinRandomRoom>) {
-                lobby_.joinRandomRoom(self, m);
+                lobby_.joinRandomRoom(shared_from_this(), m);
             } else if constexpr (std::is_same_v<M, wire::LeaveRoom>) {
-                lobby_.leaveRoom(self, m.willComeBack);
+                lobby_.leaveRoom(shared_from_this(), m.willComeBack);
             } else if constexpr (std::is_same_v<M, wire::RaiseEvent>) {
                 lobby_.relay(*this, m);
             }
@@ -177,7 +249,6 @@ void Session::handle(const wire::ClientMessage& message) {
 }
 
 void Session::onHello(const wire::Hello& hello) {
-    helloTimer_.cancel();
     if (hello.protocolVersion != wire::kProtocolVersion)
         return refuse(codes::INVALID_OPERATION, "unsupported protocol version",
                       "refused: protocol version " + std::to_string(hello.protocolVersion));
@@ -199,13 +270,7 @@ void Session::onHello(const wire::Hello& hello) {
     userId = hello.userId;
     stage_ = Stage::region;
     // The region choice gets the same time as the hello did.
-    helloTimer_.expires_after(std::chrono::milliseconds(settings_.helloTimeoutMs));
-    helloTimer_.async_wait([self = shared_from_this()](beast::error_code e) {
-        if (!e && self->stage_ == Stage::region)
-            self->fault(
-                "no region chosen within " + std::to_string(self->settings_.helloTimeoutMs) + " ms",
-                websocket::close_code::policy_error, false);
-    });
+    helloDeadline_ = loop_.now() + std::chrono::milliseconds(settings_.helloTimeoutMs);
     wire::Regions regions;
     regions.regions = settings_.regions;
     const std::string server = "ws://" + (host_.empty() ? settings_.address : host_) + "/";
@@ -214,7 +279,6 @@ void Session::onHello(const wire::Hello& hello) {
 }
 
 void Session::onSelectRegion(const wire::SelectRegion& request) {
-    helloTimer_.cancel();
     bool known = false;
     for (const auto& r : settings_.regions) known = known || r == request.region;
     if (!known) return refuse(codes::INVALID_REGION, "unknown region", "refused: unknown region");
@@ -230,148 +294,181 @@ void Session::onSelectRegion(const wire::SelectRegion& request) {
 void Session::refuse(std::int32_t code, const std::string& text, const std::string& logLine) {
     log_.line(label() + " " + logLine);
     sendNow(wire::ConnectResult{code, text, {}, {}});
-    closeAfter(websocket::close_code::policy_error, text, true);
+    closeAfter(ws::kClosePolicyError, text, true);
 }
 
 void Session::sendNow(const wire::ServerMessage& message) {
-    deliver(std::make_shared<const wire::Bytes>(wire::encode(message)), true);
+    deliver(wire::encode(message), true);
 }
 
-void Session::fault(const std::string& reason, websocket::close_code code, bool flush) {
+void Session::fault(const std::string& reason, std::uint16_t closeCode, bool flush) {
     log_.line(label() + " dropped: " + reason);
-    closeAfter(code, reason, flush);
-}
-
-void Session::closeAfter(websocket::close_code code, const std::string& reason, bool flush) {
-    if (stage_ == Stage::closing || ended_) return;
-    const bool accepted = stage_ != Stage::handshake;
-    stage_ = Stage::closing;
-    helloTimer_.cancel();
-    leaveLobby();
-    closeReason_ = websocket::close_reason(code, reason.substr(0, 120));
-    if (!accepted) {
-        beast::get_lowest_layer(ws_).close();
-        return;
-    }
-    bool closeNow = false;
-    {
-        std::lock_guard lock(outMutex_);
-        closeRequested_ = true;
-        if (!flush) {
-            // Keep only a frame being written; the rest will not be wanted.
-            while (outbox_.size() > (writing_ ? 1u : 0u)) {
-                outBytes_ -= outbox_.back()->size();
-                outbox_.pop_back();
-            }
-        }
-        if (!writing_ && !closeStarted_) closeNow = closeStarted_ = true;
-    }
-    if (closeNow) startClose();
-}
-
-void Session::startClose() {
-    ws_.async_close(closeReason_, [self = shared_from_this()](beast::error_code) {});
-}
-
-void Session::shutdown() {
-    net::post(ws_.get_executor(), [self = shared_from_this()] {
-        self->closeAfter(websocket::close_code::going_away, "server stopping", false);
-    });
-}
-
-// ---- outgoing --------------------------------------------------------------------------------
-
-void Session::deliver(const Frame& frame, bool reliable) {
-    bool startWriting = false;
-    bool overflow = false;
-    {
-        std::lock_guard lock(outMutex_);
-        if (closeRequested_ || overflowed_) return;
-        if (!reliable && outBytes_ > settings_.maxQueuedBytesPerClient / 2) return;
-        if (outBytes_ + frame->size() > settings_.maxQueuedBytesPerClient) {
-            overflowed_ = overflow = true;
-        } else {
-            outBytes_ += frame->size();
-            outbox_.push_back(frame);
-            if (!writing_) startWriting = writing_ = true;
-        }
-    }
-    if (overflow) {
-        net::post(ws_.get_executor(), [self = shared_from_this()] {
-            self->fault("too slow: outgoing queue full", websocket::close_code::try_again_later,
-                        false);
-        });
-    } else if (startWriting) {
-        net::post(ws_.get_executor(), [self = shared_from_this()] { self->writeFront(); });
-    }
-}
-
-void Session::writeFront() {
-    Frame frame;
-    {
-        std::lock_guard lock(outMutex_);
-        frame = outbox_.front();
-    }
-    ws_.async_write(net::buffer(*frame),
-                    [self = shared_from_this(), frame](beast::error_code ec, std::size_t) {
-                        self->onWritten(ec);
-                    });
-}
-
-void Session::onWritten(beast::error_code ec) {
-    bool more = false;
-    bool closeNow = false;
-    {
-        std::lock_guard lock(outMutex_);
-        outBytes_ -= outbox_.front()->size();
-        outbox_.pop_front();
-        if (ec) {
-            closeRequested_ = true;
-            outbox_.clear();
-            outBytes_ = 0;
-        }
-        more = !ec && !outbox_.empty();
-        writing_ = more;
-        if (!more && closeRequested_ && !closeStarted_ && !ec) closeNow = closeStarted_ = true;
-    }
-    if (more)
-        writeFront();
-    else if (closeNow)
-        startClose();
+    closeAfter(closeCode, reason, flush);
 }
 
 // ---- the end ---------------------------------------------------------------------------------
 
-void Session::ended(beast::error_code ec) {
-    if (ended_) return;
-    ended_ = true;
-    helloTimer_.cancel();
-    const bool expected = stage_ == Stage::closing;
-    if (!expected && ec) {
-        if (ec == websocket::error::message_too_big)
-            log_.line(label() + " dropped: message larger than " +
-                      std::to_string(settings_.maxMessageBytes) + " bytes");
-        else if (ec == beast::error::timeout)
-            log_.line(label() + " dropped: silent for too long");
-        else if (ec == websocket::error::closed)
-            log_.detail(label() + " closed the connection");
-        else if (stage_ == Stage::handshake)
-            log_.line(label() + " dropped: no valid WebSocket handshake (" + ec.message() + ")");
-        else if (ec.category() == websocket::make_error_code(websocket::error::closed).category())
-            log_.line(label() + " dropped: WebSocket protocol violation (" + ec.message() + ")");
-        else
-            log_.detail(label() + " connection lost (" + ec.message() + ")");
-    }
+void Session::closeAfter(std::uint16_t closeCode, const std::string& reason, bool flush) {
+    if (stage_ == Stage::closing || fd_ < 0) return;
     stage_ = Stage::closing;
     leaveLobby();
-    std::lock_guard lock(outMutex_);
-    closeRequested_ = true;
+    closeDeadline_ = loop_.now() + kCloseTimeout;
+    queueClose(closeCode, reason.substr(0, 120), flush);
+}
+
+void Session::failConnection(std::uint16_t closeCode, boost::system::error_code error) {
+    if (stage_ == Stage::closing) return closeSocket();
+    if (error == boost::beast::websocket::error::message_too_big)
+        log_.line(label() + " dropped: message larger than " +
+                  std::to_string(settings_.maxMessageBytes) + " bytes");
+    else
+        log_.line(label() + " dropped: WebSocket protocol violation (" + error.message() + ")");
+    stage_ = Stage::closing;
+    discarding_ = true;  // what follows the violation is not read as frames
+    inStart_ = inEnd_ = 0;
+    leaveLobby();
+    closeDeadline_ = loop_.now() + kCloseTimeout;
+    queueClose(closeCode, {}, false);
+}
+
+void Session::lost(const std::string& why) {
+    if (stage_ != Stage::closing) log_.detail(label() + " connection lost (" + why + ")");
+    stage_ = Stage::closing;
+    closeSocket();
+}
+
+void Session::onSweep(Clock::time_point now) {
+    if (fd_ < 0) return;
+    if (stage_ == Stage::closing) {
+        if (now >= closeDeadline_) closeSocket();
+        return;
+    }
+    if ((stage_ == Stage::hello || stage_ == Stage::region) && now >= helloDeadline_) {
+        const std::string limit = std::to_string(settings_.helloTimeoutMs) + " ms";
+        return fault(stage_ == Stage::hello ? "no hello within " + limit
+                                            : "no region chosen within " + limit,
+                     ws::kClosePolicyError, false);
+    }
+    const auto idle = std::chrono::milliseconds(settings_.idleTimeoutMs);
+    if (now - lastReceived_ >= idle) {
+        log_.line(label() + " dropped: silent for too long");
+        stage_ = Stage::closing;
+        return closeSocket();
+    }
+    if (!pingSent_ && now - lastReceived_ >= idle / 2) {
+        pingSent_ = true;
+        queueControl(ws::Opcode::ping, {});
+    }
+}
+
+void Session::closeSocket() {
+    leaveLobby();
+    {
+        std::lock_guard lock(outMutex_);
+        closeRequested_ = true;
+        outbox_.clear();
+        if (fd_ < 0) return;
+        loop_.unwatch(fd_);
+        ::close(fd_);
+        fd_ = -1;
+    }
+    loop_.release(this);
 }
 
 void Session::leaveLobby() {
     if (!inLobby_) return;
     inLobby_ = false;
     lobby_.drop(*this);
+}
+
+// ---- outgoing --------------------------------------------------------------------------------
+
+void Session::deliver(std::span<const std::uint8_t> message, bool reliable) {
+    {
+        std::lock_guard lock(outMutex_);
+        if (closeRequested_ || overflowed_) return;
+        const std::size_t queued = outbox_.queuedPayloadBytes();
+        if (!reliable && queued > settings_.maxQueuedBytesPerClient / 2) return;
+        if (queued + message.size() <= settings_.maxQueuedBytesPerClient) {
+            outbox_.append(ws::Opcode::binary, message, true);
+            scheduleFlush();
+            return;
+        }
+        overflowed_ = true;
+    }
+    // Not here: the caller may hold the lobby's locks, which dropping the client takes.
+    loop_.post([self = shared_from_this()] {
+        self->fault("too slow: outgoing queue full", ws::kCloseTryAgainLater, false);
+    });
+}
+
+void Session::queueControl(ws::Opcode opcode, std::span<const std::uint8_t> payload) {
+    std::lock_guard lock(outMutex_);
+    if (fd_ < 0 || closeQueued_) return;
+    outbox_.append(opcode, payload, false);
+    scheduleFlush();
+}
+
+void Session::queueClose(std::uint16_t closeCode, const std::string& reason, bool flush) {
+    std::lock_guard lock(outMutex_);
+    closeRequested_ = true;
+    if (fd_ < 0 || closeQueued_) return;
+    if (!flush) outbox_.dropUnstarted();
+    outbox_.append(ws::Opcode::close, ws::closePayload(closeCode, reason), false);
+    closeQueued_ = true;
+    scheduleFlush();
+}
+
+// outMutex_ held.
+void Session::scheduleFlush() {
+    if (flushScheduled_) return;
+    flushScheduled_ = true;
+    if (EventLoop* here = EventLoop::current())
+        here->flushAtEndOfTurn(shared_from_this());
+    else
+        loop_.post([self = shared_from_this()] { self->flush(); });
+}
+
+void Session::flush() {
+    std::lock_guard lock(outMutex_);
+    flushScheduled_ = false;
+    if (fd_ < 0 || waitingWritable_) return;
+    writeQueued();
+}
+
+// outMutex_ held. One send for everything queued; what the socket does not take waits for the
+// home loop to see room.
+void Session::writeQueued() {
+    if (!outbox_.empty()) {
+        const auto pending = outbox_.pending();
+        const ssize_t n = ::send(fd_, pending.data(), pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            // The connection is broken; its reading side finds out and ends the session.
+            closeRequested_ = true;
+            outbox_.clear();
+            return;
+        }
+        outbox_.consume(n < 0 ? 0 : static_cast<std::size_t>(n));
+        if (!outbox_.empty()) {
+            waitingWritable_ = true;
+            loop_.rewatch(fd_, this, EPOLLIN | EPOLLOUT);
+            return;
+        }
+    }
+    if (closeQueued_ && !shutDown_) {
+        // Our close frame is out: nothing more is sent. The client answers with its own, then
+        // closes its side; the reading goes on until then.
+        shutDown_ = true;
+        ::shutdown(fd_, SHUT_WR);
+    }
+}
+
+void Session::onWritable() {
+    std::lock_guard lock(outMutex_);
+    if (!waitingWritable_ || fd_ < 0) return;
+    waitingWritable_ = false;
+    loop_.rewatch(fd_, this, EPOLLIN);
+    writeQueued();
 }
 
 }  // namespace trelline::server

@@ -1,23 +1,20 @@
 #pragma once
 
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "EventLoop.h"
 #include "Log.h"
+#include "Outbox.h"
 #include "TokenBucket.h"
+#include "WebSocketFrames.h"
 #include "trelline/server/Settings.h"
 #include "trelline/wire/Codec.h"
 
@@ -25,8 +22,6 @@ namespace trelline::server {
 
 class Lobby;
 struct Room;
-
-using Frame = std::shared_ptr<const wire::Bytes>;
 
 // Counts the sessions alive, so the server can refuse connections past its limit and wait for
 // all of them to go when it stops.
@@ -46,30 +41,42 @@ class SessionRegistry {
     std::unordered_map<std::uint64_t, std::weak_ptr<class Session>> sessions_;
 };
 
-// One client connection: the WebSocket, its reading loop, its outgoing queue and its stage of the
-// conversation. Everything but deliver() and shutdown() runs on the session's I/O thread.
-class Session : public std::enable_shared_from_this<Session> {
+// One client connection once its WebSocket is open: the reading of its frames, its outgoing
+// frames and its stage of the conversation. It lives on one event loop (its home); everything
+// but deliver(), attach() and shutdown() runs there.
+//
+// Outgoing frames are queued under a mutex and written at the end of the turn of whichever loop
+// queued them: a relay is written by the thread that read it, with every other frame queued for
+// the same client in that turn, in one send. Only when the socket cannot take everything does the
+// home loop wait for it to drain.
+class Session final : public std::enable_shared_from_this<Session>,
+                      public EventLoop::Member,
+                      public EventLoop::Flushable {
   public:
-    Session(boost::asio::ip::tcp::socket socket, std::uint64_t id, Lobby& lobby,
-            SessionRegistry& registry, const Settings& settings, Log& log);
+    Session(std::uint64_t id, EventLoop& home, Lobby& lobby, SessionRegistry& registry,
+            const Settings& settings, Log& log, std::string remote);
     ~Session();
 
-    void start();
-    // Queues a frame for this client; any thread. An unreliable frame is dropped while the queue
-    // is half full; a client whose queue overflows is dropped.
-    void deliver(const Frame& frame, bool reliable);
+    // The WebSocket handshake is done: the connected socket (non-blocking use from now on), the
+    // Host the client asked for, and whatever it sent after its handshake. Any thread.
+    void attach(int fd, std::string host, std::vector<std::uint8_t> early);
+    // Queues one message for this client; any thread, also with the lobby's locks held. An
+    // unreliable message is dropped while more than half the queue limit waits; a client whose
+    // queue would overflow is dropped.
+    void deliver(std::span<const std::uint8_t> message, bool reliable);
     // Closes the connection because the server stops; any thread.
     void shutdown();
 
     [[nodiscard]] std::uint64_t id() const { return id_; }
     [[nodiscard]] std::string label() const { return "client #" + std::to_string(id_); }
+    [[nodiscard]] const std::string& remote() const { return remote_; }
 
     // Fixed once the client has chosen its region.
     std::string scopeKey;
     std::string userName;
     std::string userId;
     std::string region;
-    // The room the client is in: written only by the lobby on this session's I/O thread.
+    // The room the client is in: written only by the lobby on this session's loop.
     std::shared_ptr<Room> room;
     int playerNumber = 0;
     // Rooms created by this connection that still exist; guarded by the lobby's mutex.
@@ -78,50 +85,71 @@ class Session : public std::enable_shared_from_this<Session> {
   private:
     enum class Stage { handshake, hello, region, ready, closing };
 
-    void onRequest(boost::beast::error_code ec);
-    void onAccepted(boost::beast::error_code ec);
-    void read();
-    void onRead(boost::beast::error_code ec);
+    void onReady(std::uint32_t events) override;
+    void onSweep(Clock::time_point now) override;
+    void flush() override;
+
+    void start(int fd, std::string host, std::vector<std::uint8_t> early);
+    void readAvailable();
+    void processInput();
+    void onMessage(bool text, std::span<const std::uint8_t> payload);
+    void onCloseFrame(std::uint16_t code);
     void handle(const wire::ClientMessage& message);
     void onHello(const wire::Hello& hello);
     void onSelectRegion(const wire::SelectRegion& request);
     void refuse(std::int32_t code, const std::string& text, const std::string& logLine);
     void sendNow(const wire::ServerMessage& message);
-    void fault(const std::string& reason, boost::beast::websocket::close_code code, bool flush);
-    void closeAfter(boost::beast::websocket::close_code code, const std::string& reason,
-                    bool flush);
-    void startClose();
-    void writeFront();
-    void onWritten(boost::beast::error_code ec);
-    void ended(boost::beast::error_code ec);
+    void fault(const std::string& reason, std::uint16_t closeCode, bool flush);
+    // Starts the closing handshake with our close frame (after the queued frames when `flush`).
+    void closeAfter(std::uint16_t closeCode, const std::string& reason, bool flush);
+    // A WebSocket violation by the client: logged, then a close frame with `closeCode`.
+    void failConnection(std::uint16_t closeCode, boost::system::error_code error);
+    // The connection is gone without a closing handshake (or it ended one).
+    void lost(const std::string& why);
+    void closeSocket();
     void leaveLobby();
 
-    boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
-    boost::asio::steady_timer helloTimer_;
-    boost::beast::flat_buffer buffer_;
-    boost::beast::http::request<boost::beast::http::string_body> request_;
+    // Outgoing, under outMutex_.
+    void queueControl(ws::Opcode opcode, std::span<const std::uint8_t> payload);
+    void queueClose(std::uint16_t closeCode, const std::string& reason, bool flush);
+    void scheduleFlush();
+    void writeQueued();
+    void onWritable();
+
     const std::uint64_t id_;
+    EventLoop& loop_;
     Lobby& lobby_;
     SessionRegistry& registry_;
     const Settings& settings_;
     Log& log_;
+    const std::string remote_;
     TokenBucket bucket_;
-    std::string remote_;
-    std::string host_;
+    ws::FrameReader reader_;
 
-    // Strand only.
+    // Home loop only.
     Stage stage_ = Stage::handshake;
     bool inLobby_ = false;
-    bool ended_ = false;
-    boost::beast::websocket::close_reason closeReason_;
+    bool stopRequested_ = false;  // shutdown() came before the socket did
+    bool pingSent_ = false;       // since the client last sent anything
+    bool discarding_ = false;     // after a violation: input is dropped until the end
+    std::string host_;
+    Clock::time_point lastReceived_{};
+    Clock::time_point helloDeadline_{};
+    Clock::time_point closeDeadline_{};
+    std::vector<std::uint8_t> in_;
+    std::size_t inStart_ = 0;
+    std::size_t inEnd_ = 0;
 
-    // Outgoing queue: any thread, under outMutex_.
+    // Any thread, under outMutex_. The descriptor is written only on the home loop, under the
+    // mutex; other threads use it under the mutex, so it is never closed under their feet.
     std::mutex outMutex_;
-    std::deque<Frame> outbox_;
-    std::size_t outBytes_ = 0;
-    bool writing_ = false;
-    bool closeRequested_ = false;
-    bool closeStarted_ = false;
+    int fd_ = -1;
+    Outbox outbox_;
+    bool flushScheduled_ = false;
+    bool waitingWritable_ = false;  // the socket was full; the home loop watches for room
+    bool closeRequested_ = false;   // no more messages are queued
+    bool closeQueued_ = false;      // our close frame is queued or sent: nothing may follow it
+    bool shutDown_ = false;         // our side of the stream is shut after the close frame
     bool overflowed_ = false;
 };
 

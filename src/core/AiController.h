@@ -6,6 +6,12 @@
 // pieces, hard the full minimax choice. Medium and hard play like easy while the computer has no
 // piece. Random choices take one draw of the C library's process-wide lrand48 generator each; the
 // controller never seeds it. Boards come by value: the caller's board is never changed.
+//
+// The minimax answers (value and chosen cell) of every board, for either player to move, are
+// solved once, on the first search, into a table shared by all controllers; a search afterwards is
+// one look-up, the same answer the full tree gives. The searches take 3 by 3 boards of 0, 1 and 2
+// with player 1 or 2 to move; anything else is logged as an error and answered with -1 (a cell)
+// or AiMove() (no cell, score 0), and updateAiMoves appends nothing.
 #include <vector>
 
 #include "core/AiMove.h"
@@ -18,6 +24,7 @@ class AiController {
     void setAiMode(core::AI_MODE mode) { aiMode = mode; }
 
     // The move for player 2. Precondition: the board has a free cell and no complete line.
+    // With a board the rules are not written for: -1, logged.
     int getMove(Level level);
     // The lowest free cell that completes a line for `player`, or -1.
     int getWinningMoveIndex(Level level, int player);

@@ -1,7 +1,5 @@
 #include "gui/MainMenuScene.h"
 
-#include "gui/MultiplayerSearchPopup.h"
-
 #include "NetworkManager.h"
 #include "core/Events.h"
 #include "core/GUIIDs.h"

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/file_utils.h"
 #include "services_test_support.h"
@@ -104,6 +105,102 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"EmptyFile", "", "empty"},
         BadCase{"TopLevelArray", xmlPlist("<array><string>a</string></array>"), "dictionary"},
         BadCase{"BinaryHeaderOnly", "bplist00", "not a valid"}),
+    services_test::CaseName());
+
+// A binary property list made byte by byte, for damage libplist itself would never write: the
+// objects in order (the first is the top one), one-byte offsets and object references.
+std::string handMadeBinary(const std::vector<std::string>& objects) {
+    std::string bytes = "bplist00";
+    std::string offsets;
+    for (const std::string& object : objects) {
+        offsets += static_cast<char>(bytes.size());
+        bytes += object;
+    }
+    const std::size_t table = bytes.size();
+    bytes += offsets;
+    std::string trailer(32, '\0');
+    trailer[6] = 1;  // offset width
+    trailer[7] = 1;  // reference width
+    trailer[15] = static_cast<char>(objects.size());
+    trailer[31] = static_cast<char>(table);
+    return bytes + trailer;
+}
+
+// An ASCII text object (marker 0x5_), its count in the marker or, from 15 on, after it.
+std::string asciiObject(const std::string& text) {
+    if (text.size() < 15) return static_cast<char>(0x50 + text.size()) + text;
+    return std::string("\x5f\x10") + static_cast<char>(text.size()) + text;
+}
+
+// A UTF-16 text object (marker 0x6_), big-endian units.
+std::string utf16Object(const std::u16string& text) {
+    std::string object = text.size() < 15
+                             ? std::string(1, static_cast<char>(0x60 + text.size()))
+                             : std::string("\x6f\x10") + static_cast<char>(text.size());
+    for (const char16_t unit : text) {
+        object += static_cast<char>(unit >> 8);
+        object += static_cast<char>(unit & 0xff);
+    }
+    return object;
+}
+
+// A dictionary of one entry: objects 1 (the key) and 2 (the value).
+const std::string kOneEntryDictionary = "\xd1\x01\x02";
+
+TEST(PropertyListFile, AHandMadeBinaryDictionaryIsRead) {
+    TempFolder folder;
+    const auto file = folder / "table.plist";
+    writeFile(file, handMadeBinary({kOneEntryDictionary, utf16Object(u"lbl\u00f1"),
+                                    asciiObject("a text longer than fifteen")}));
+    std::string error;
+    const auto texts = engine::plist::readStringDictionary(file.string(), &error);
+    ASSERT_TRUE(texts.has_value()) << error;
+    EXPECT_EQ(*texts, (Texts{{"lbl\xc3\xb1", "a text longer than fifteen"}}));
+}
+
+// libplist aborts the program on a dictionary key with a NUL in it, and cuts other texts at a NUL:
+// such a file is refused with an error instead.
+class RefusesTextsWithNul : public ::testing::TestWithParam<DictionaryCase> {};
+
+TEST_P(RefusesTextsWithNul, WithAnErrorNotAnAbort) {
+    TempFolder folder;
+    const auto file = folder / "damaged.plist";
+    writeFile(file, GetParam().content);
+    std::string error;
+    const auto texts = engine::plist::readStringDictionary(file.string(), &error);
+    EXPECT_FALSE(texts.has_value());
+    EXPECT_NE(error.find("damaged.plist' is not a valid property list"), std::string::npos)
+        << error;
+    EXPECT_NE(error.find("NUL"), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plists, RefusesTextsWithNul,
+    ::testing::Values(
+        DictionaryCase{"Utf16Key",
+                       handMadeBinary({kOneEntryDictionary, utf16Object(std::u16string(u"a\0b", 3)),
+                                       asciiObject("x")}),
+                       {}},
+        DictionaryCase{"LongUtf16Key",
+                       handMadeBinary({kOneEntryDictionary,
+                                       utf16Object(std::u16string(u"0123456789abcdef\0", 17)),
+                                       asciiObject("x")}),
+                       {}},
+        DictionaryCase{"AsciiKey",
+                       handMadeBinary({kOneEntryDictionary, asciiObject(std::string("a\0b", 3)),
+                                       asciiObject("x")}),
+                       {}},
+        DictionaryCase{"Utf16Value",
+                       handMadeBinary({kOneEntryDictionary, asciiObject("a"),
+                                       utf16Object(std::u16string(u"x\0", 2))}),
+                       {}},
+        DictionaryCase{"AsciiValue",
+                       handMadeBinary({kOneEntryDictionary, asciiObject("a"),
+                                       asciiObject(std::string("\0", 1))}),
+                       {}},
+        DictionaryCase{"XmlWithANulByte",
+                       xmlPlist(std::string("<dict><key>a\0b</key><string>x</string></dict>", 45)),
+                       {}}),
     services_test::CaseName());
 
 TEST(PropertyListFile, MissingFileIsAnError) {

@@ -128,6 +128,15 @@ TEST_F(Sheets, MissingFrameGivesNoSpriteAndALogLine) {
     EXPECT_EQ(log.countContaining("Nowhere.png"), 1u) << log.all();
 }
 
+// A binary sheet whose one frame name holds a NUL: libplist writes a name with a non-ASCII letter
+// as UTF-16, and the unit of that letter is made zero.
+std::string sheetWithNulInFrameName() {
+    std::string bytes = binarySheet("bad.png", {{"Inside\u00e9.png", {0, 0, 8, 8}}});
+    const std::size_t letter = bytes.find(std::string("\0\xe9", 2));
+    if (letter != std::string::npos) bytes[letter + 1] = '\0';
+    return bytes;
+}
+
 struct BadSheetCase {
     const char* name;
     std::string plist;  // empty: no plist file at all
@@ -175,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
             "<integer>0</integer><key>width</key><integer>4</integer></dict></dict></dict></plist>",
             "Half.png"},
         BadSheetCase{"NotAPlist", "frames: Inside.png 0 0 8 8", "not a valid"},
+        BadSheetCase{"FrameNameWithNul", sheetWithNulInFrameName(), "NUL"},
         BadSheetCase{"TruncatedPlist",
                      xmlSheet("bad.png", {{"Inside.png", {0, 0, 8, 8}}}).substr(0, 150),
                      "not a valid"},

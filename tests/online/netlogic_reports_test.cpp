@@ -328,4 +328,63 @@ INSTANTIATE_TEST_SUITE_P(
                                CONNECTING}),
     [](const testing::TestParamInfo<ReportCase>& param) { return std::string(param.param.name); });
 
+// A refused move is logged by its type and a short escaped form of its content: a peer's text
+// neither adds lines of its own to the log nor fills it.
+struct RefusedMoveCase {
+    const char* name;
+    ExitGames::Common::Object content;
+    std::string shown;
+};
+
+void PrintTo(const RefusedMoveCase& refusedCase, std::ostream* out) {
+    *out << refusedCase.name;
+}
+
+template <typename T>
+ExitGames::Common::Object valueOf(const T& value) {
+    return ExitGames::Common::ValueObject<T>(value);
+}
+
+class RefusedMoves : public testing::TestWithParam<RefusedMoveCase> {};
+
+TEST_P(RefusedMoves, AreLoggedByTypeAndAShortEscapedForm) {
+    RecordingSink sink;
+    NetworkLogic logic(&sink);
+    reportsOf(logic).customEventAction(1, 1, GetParam().content);
+    const std::vector<std::string> warnings = sink.entriesAt(2);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_THAT(warnings[0], testing::EndsWith("customEventAction() ignoring a move from player 1 "
+                                               "that is not a cell index 0..8: " +
+                                               GetParam().shown));
+    for (const std::string& entry : sink.entries) {
+        EXPECT_EQ(entry.find('\n'), std::string::npos) << entry;
+        EXPECT_LT(entry.size(), 200u) << entry;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NetworkLogic, RefusedMoves,
+    testing::Values(RefusedMoveCase{"LongTextWithNewlines",
+                                    valueOf(JString(L"evil\nWARNING forged line" +
+                                                    std::wstring(4000, L'A') + L"\n")),
+                                    R"(text of 4025 characters "evil\nWARNING forged line"...)"},
+                    RefusedMoveCase{"TextWithQuotesControlsAndNonAscii",
+                                    valueOf(JString(L"a\"b\\c\td\u00f1\u202e\r")),
+                                    R"(text of 10 characters "a\"b\\c\u{9}d\u{f1}\u{202e}\u{d}")"},
+                    RefusedMoveCase{"EmptyText", valueOf(JString()), R"(text of 0 characters "")"},
+                    RefusedMoveCase{"CellOutOfRange", valueOf(9), "int 9"},
+                    RefusedMoveCase{"LongCell", valueOf(std::int64_t{4294967298}),
+                                    "long 4294967298"},
+                    RefusedMoveCase{"ShortCell", valueOf(short{2}), "short 2"},
+                    RefusedMoveCase{"ByteCell", valueOf(ExitGames::Common::nByte{2}), "byte 2"},
+                    RefusedMoveCase{"WholeNumberFloat", valueOf(4.0f), "float 4"},
+                    RefusedMoveCase{"Double", valueOf(-0.5), "double -0.5"},
+                    RefusedMoveCase{"LargestDouble", valueOf(1.7976931348623157e308),
+                                    "double 1.7976931348623157e+308"},
+                    RefusedMoveCase{"Boolean", valueOf(true), "bool true"},
+                    RefusedMoveCase{"Nothing", ExitGames::Common::Object(), "null"}),
+    [](const testing::TestParamInfo<RefusedMoveCase>& param) {
+        return std::string(param.param.name);
+    });
+
 }  // namespace

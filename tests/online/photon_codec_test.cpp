@@ -2,6 +2,7 @@
 // and a 64-bit integer stay apart), and bad input is an error, never a crash.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <limits>
 #include <random>
 
@@ -64,6 +65,71 @@ TEST(TypedValues, IntAndLongDecodeToTheirOwnTypes) {
     auto asLong = std::get<Value>(decodeValue(encodeValue(Value{std::int64_t{7}})));
     EXPECT_TRUE(std::holds_alternative<std::int32_t>(asInt));
     EXPECT_TRUE(std::holds_alternative<std::int64_t>(asLong));
+}
+
+// Floats keep their exact bits and their width, whole numbers and numbers past any integer range
+// included: they are written as float32 and float64, never as integers.
+struct FloatCase {
+    const char* name;
+    Value value;
+};
+
+class FloatRoundTrip : public testing::TestWithParam<FloatCase> {};
+
+TEST_P(FloatRoundTrip, IsWrittenInItsOwnFormAndReadBackBitForBit) {
+    const Value& value = GetParam().value;
+    const Bytes bytes = encodeValue(value);
+    const bool isFloat = std::holds_alternative<float>(value);
+    // [tag, payload]: 0x92, the tag, then 0xca and 4 bytes or 0xcb and 8 bytes.
+    ASSERT_EQ(bytes.size(), isFloat ? 7u : 11u);
+    EXPECT_EQ(bytes[2], isFloat ? 0xca : 0xcb);
+    auto decoded = decodeValue(bytes);
+    ASSERT_TRUE(std::holds_alternative<Value>(decoded)) << std::get<DecodeError>(decoded).reason;
+    const Value& back = std::get<Value>(decoded);
+    ASSERT_EQ(back.index(), value.index());
+    if (isFloat)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(std::get<float>(back)),
+                  std::bit_cast<std::uint32_t>(std::get<float>(value)));
+    else
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(std::get<double>(back)),
+                  std::bit_cast<std::uint64_t>(std::get<double>(value)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FloatRoundTrip,
+    testing::Values(
+        FloatCase{"floatWhole", Value{4.0f}}, FloatCase{"floatZero", Value{0.0f}},
+        FloatCase{"floatNegativeZero", Value{-0.0f}}, FloatCase{"floatNegativeWhole", Value{-3.0f}},
+        FloatCase{"floatTwoToThe64", Value{18446744073709551616.0f}},
+        FloatCase{"floatMinusTwoToThe63", Value{-9223372036854775808.0f}},
+        FloatCase{"floatLargest", Value{std::numeric_limits<float>::max()}},
+        FloatCase{"floatInfinity", Value{std::numeric_limits<float>::infinity()}},
+        FloatCase{"floatSmallestSubnormal", Value{std::numeric_limits<float>::denorm_min()}},
+        FloatCase{"floatQuietNan", Value{std::numeric_limits<float>::quiet_NaN()}},
+        FloatCase{"doubleWhole", Value{4.0}}, FloatCase{"doubleNegativeZero", Value{-0.0}},
+        FloatCase{"doubleTwoToThe64", Value{18446744073709551616.0}},
+        FloatCase{"doubleLargest", Value{std::numeric_limits<double>::max()}},
+        FloatCase{"doubleMinusInfinity", Value{-std::numeric_limits<double>::infinity()}},
+        FloatCase{"doubleQuietNan", Value{std::numeric_limits<double>::quiet_NaN()}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// What the server does with an event: decode the sender's request, encode the event for the
+// receivers, who must be able to decode it.
+TEST(FloatsInEvents, ARelayedWholeNumberOrHugeFloatReachesTheReceiversAsSent) {
+    for (const Value& content :
+         {Value{4.0f}, Value{4.0}, Value{18446744073709551616.0f}, Value{-1e300}, Value{0.0f}}) {
+        const Bytes request = encode(ClientMessage(RaiseEvent{1, true, 0, 0, content}));
+        auto decoded = decodeClientMessage(request);
+        ASSERT_TRUE(std::holds_alternative<ClientMessage>(decoded))
+            << std::get<DecodeError>(decoded).reason;
+        const auto& raise = std::get<RaiseEvent>(std::get<ClientMessage>(decoded));
+        const Bytes event = encode(ServerMessage(
+            CustomEvent{1, raise.code, raise.reliable, raise.channel, raise.content}));
+        auto received = decodeServerMessage(event);
+        ASSERT_TRUE(std::holds_alternative<ServerMessage>(received))
+            << std::get<DecodeError>(received).reason;
+        EXPECT_EQ(std::get<CustomEvent>(std::get<ServerMessage>(received)).content, content);
+    }
 }
 
 // ---- messages -------------------------------------------------------------------------------

@@ -113,6 +113,34 @@ TEST(RawTcp, GarbageInsteadOfAHandshakeIsDroppedAndTheServerGoesOn) {
     ASSERT_TRUE(serviceUntil({&c}, [&] { return c.sawPrefix("connectReturn 0"); }));
 }
 
+// A connection closed before it sends a byte checks that the port answers (the desktop program does
+// so before it would start a server of its own): a line only with --verbose, never a drop.
+TEST(RawTcp, APortCheckIsLoggedOnlyWithVerbose) {
+    namespace net = boost::asio;
+    net::io_context ioc;
+    auto check = [&ioc](std::uint16_t port) {
+        net::ip::tcp::socket socket(ioc);
+        socket.connect({net::ip::make_address("127.0.0.1"), port});
+        socket.close();
+    };
+    {
+        ServerProcess verbose({"--app-id", kAppIdText, "--verbose"});
+        check(verbose.port());
+        EXPECT_TRUE(verbose.waitForLog("client #1 closed before sending anything"));
+        EXPECT_THAT(verbose.log(), testing::Not(testing::HasSubstr("dropped")));
+    }
+    // One I/O thread serves the connections in the order they came, so once the second one's drop
+    // is logged the check before it has been handled too.
+    ServerProcess quiet({"--app-id", kAppIdText, "--threads", "1"});
+    check(quiet.port());
+    net::ip::tcp::socket garbage(ioc);
+    garbage.connect({net::ip::make_address("127.0.0.1"), quiet.port()});
+    boost::system::error_code ec;
+    net::write(garbage, net::buffer(randomBytes(512, 5)), ec);
+    EXPECT_TRUE(quiet.waitForLog("client #2 dropped"));
+    EXPECT_THAT(quiet.log(), testing::Not(testing::HasSubstr("client #1")));
+}
+
 TEST(ManyAbusers, AHundredMisbehavingClientsAtOnceLeaveTheServerServing) {
     ServerProcess server({"--app-id", kAppIdText});
     std::vector<std::unique_ptr<RawClient>> bad;

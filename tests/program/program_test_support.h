@@ -1,7 +1,8 @@
 #pragma once
 // What the suites of the desktop program share: running the real `trelline` binary as a child
 // process with SDL's offscreen video and dummy audio drivers, a scratch settings folder and the
-// room client pointed at a loopback port nothing listens on; and reading back the PNG it saved.
+// room client pointed at a loopback port nothing listens on (and where it starts no server); and
+// reading back the PNG it saved.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <fcntl.h>
@@ -81,10 +82,12 @@ inline RunResult runProgram(const ScratchDir& scratch, const std::vector<std::st
     environment.emplace_back("SDL_VIDEODRIVER=offscreen");
     environment.emplace_back("SDL_AUDIODRIVER=dummy");
     environment.push_back("TRELLINE_CONFIG_DIR=" + scratch.file("config"));
-    // Port 9 on loopback: nothing listens, so the menu's connect is refused at once.
+    // Port 9 on loopback: nothing listens, so the menu's connect is refused at once. Named on the
+    // command line (a later --server of the test's own wins), so the program starts no server
+    // there; the variable only keeps one of the caller's out.
     environment.emplace_back("TRELLINE_SERVER_URL=ws://127.0.0.1:9");
 
-    std::vector<std::string> argv{TRELLINE_PROGRAM};
+    std::vector<std::string> argv{TRELLINE_PROGRAM, "--server", "ws://127.0.0.1:9"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());

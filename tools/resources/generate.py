@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Makes every picture, sprite sheet, layout, font copy and sound of Trelline's resource folders, and
-the contact sheets. Run it from anywhere; it writes under resources/ of this checkout. Two runs give
-byte-identical files (see README.md)."""
+"""Makes every picture, sprite sheet, layout, font copy and sound of Trelline's resource folders, the
+application icons and the contact sheets. Run it from anywhere; it writes under resources/ of this
+checkout. Two runs give byte-identical files (see README.md)."""
 import argparse
 import sys
 from pathlib import Path
@@ -10,7 +10,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 sys.dont_write_bytecode = True  # keep the source folder clean
 
-from art import catalogue, fonts, layouts, sounds  # noqa: E402
+from art import catalogue, fonts, icons, layouts, sounds  # noqa: E402
 from art.contact import contact_sheet  # noqa: E402
 from art.preview import screens  # noqa: E402
 from art.sheets import save_jpg, save_png, write_sheet  # noqa: E402
@@ -62,6 +62,8 @@ def main():
         save_png(screens(theme, all_frames, pictures, font_files, menu_frames),
                  contact_dir / f"{theme.prefix}screens.png")
         print(f"{theme.prefix[:-1]}: {len(items)} frames and pictures")
+
+    print(f"icons: {len(icons.write_all(args.resources / 'icons', save_png))} files")
 
     if not args.no_sounds:
         print(f"sounds: {len(sounds.make_all(res))} files")

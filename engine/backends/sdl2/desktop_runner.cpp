@@ -113,6 +113,8 @@ int runDesktop(Application& app, const DesktopOptions& options) {
     }
     for (int frame = 0; frame < options.frames && !director.isEnding(); ++frame) {
         director.stepFrames(1);
+        // Start-up is timed to this line (scripts/bench-client).
+        if (frame == 0) logInfo(kTag, "first frame shown");
     }
     reportUnplayed(playing);
     if (!sdl.saveScreenshot(options.screenshotPath)) return 1;

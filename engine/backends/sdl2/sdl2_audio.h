@@ -1,22 +1,35 @@
 #pragma once
 // Sound effects through SDL_mixer.
 //
-// The device opens on the first effect loaded or played, so a program that plays nothing never
-// touches it. When it cannot open, that is logged once and every later call is silently ignored
-// (the volume is still kept). Effect names go through the resource search path.
+// Every call on the mixer runs on one audio thread of the process, in the order the calls were
+// made, so opening the device (on the first effect loaded or played), decoding effects and closing
+// the device (when the audio object goes) never hold up the frame loop: a program that ends while
+// its device is still closing does not wait for it, and the next audio object of the same process
+// opens the device after that close. Only playEffect and isDeviceOpen wait, for their own answer
+// (and so for every call made before them). A program that plays nothing never opens the device
+// nor starts the thread.
+//
+// When the device cannot open, that is logged once and every later call is silently ignored (the
+// volume is still kept). Effect names go through the resource search path.
 #include <SDL_mixer.h>
 
-#include <map>
-#include <set>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/audio.h"
 
 namespace engine::sdl2 {
 
+// Held around SDL_InitSubSystem and SDL_QuitSubSystem anywhere in the backend: the audio thread
+// starts and stops SDL's audio while the main thread may start or stop its video, and SDL counts
+// its subsystems' users without a lock.
+std::mutex& subsystemMutex();
+
 class MixerAudio : public Audio {
   public:
-    MixerAudio() = default;
+    MixerAudio();
+    // Hands the closing of the device (if open) to the audio thread and returns at once.
     ~MixerAudio() override;
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
@@ -28,19 +41,17 @@ class MixerAudio : public Audio {
     void unloadEffect(const std::string& file) override;
 
     // True once the device is open (it opens on first use).
-    [[nodiscard]] bool isDeviceOpen() const { return state_ == State::Open; }
+    [[nodiscard]] bool isDeviceOpen() const;
 
   private:
-    enum class State { Closed, Open, Unavailable };
-    bool openDevice();
-    Mix_Chunk* chunkFor(const std::string& file);
-    void applyVolume();
+    struct Mixer;  // touched on the audio thread only
+    // The first call that needs the mixer starts the audio thread's work for this object.
+    void start();
 
-    State state_ = State::Closed;
+    std::shared_ptr<Mixer> mixer_;
     float volume_ = 1.0f;
-    std::map<std::string, Mix_Chunk*> chunks_;  // by the name the game used
-    std::set<std::string> reported_;            // names already logged as unplayable
     unsigned nextId_ = 1;
+    bool started_ = false;
 };
 
 }  // namespace engine::sdl2

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -68,6 +69,7 @@ struct Sdl2Backend::Impl {
     int canvasHeight = 0;
     bool videoStarted = false;
     bool canvasFailed = false;
+    bool redrawNeeded = false;  // the platform has lost or resized what was last shown
     std::uint64_t presented = 0;
     std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
 };
@@ -137,7 +139,10 @@ Sdl2Backend::Sdl2Backend(Sdl2Options options) : impl_(std::make_unique<Impl>(std
 
 Sdl2Backend::~Sdl2Backend() {
     impl_->closeWindow();
-    if (impl_->videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (impl_->videoStarted) {
+        std::lock_guard lock(sdl2::subsystemMutex());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
 }
 
 bool Sdl2Backend::openWindow(const WindowSpec& window) {
@@ -151,7 +156,12 @@ bool Sdl2Backend::openWindow(const WindowSpec& window) {
         // Android's back button arrives as a key instead of closing the activity.
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        bool started = false;
+        {
+            std::lock_guard lock(sdl2::subsystemMutex());
+            started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        }
+        if (!started) {
             logError(kTag, std::string("cannot start SDL video: ") + SDL_GetError());
             return false;
         }
@@ -206,10 +216,45 @@ Size Sdl2Backend::measureText(const std::string& fontPath, float fontSize,
     return impl_->text.measure(fontPath, static_cast<int>(std::lround(fontSize)), text);
 }
 
+namespace {
+
+// Events after which the window no longer shows the last frame as it was drawn.
+bool losesTheFrame(const SDL_Event& event) {
+    if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET)
+        return true;
+    if (event.type != SDL_WINDOWEVENT) return false;
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 void Sdl2Backend::pollInput(Director& director) {
     if (!impl_->videoStarted) return;
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) impl_->input.handle(event, director, windowSize());
+    while (SDL_PollEvent(&event) != 0) {
+        if (losesTheFrame(event)) impl_->redrawNeeded = true;
+        impl_->input.handle(event, director, windowSize());
+    }
+}
+
+bool Sdl2Backend::needsRedraw() const {
+    if (impl_->redrawNeeded) return true;
+    if (impl_->renderer == nullptr) return false;
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(impl_->renderer, &width, &height);
+    if (width <= 0 || height <= 0) return false;  // minimised: nothing to show
+    return width != impl_->canvasWidth || height != impl_->canvasHeight;
 }
 
 void Sdl2Backend::present(const DrawList& frame, Size designSize) {
@@ -230,6 +275,7 @@ void Sdl2Backend::present(const DrawList& frame, Size designSize) {
     }
     SDL_RenderPresent(impl_->renderer);
     impl_->text.endFrame();
+    impl_->redrawNeeded = false;
     ++impl_->presented;
 }
 

@@ -63,7 +63,11 @@ class Backend {
     // background / foreground, quit).
     virtual void pollInput(Director& director) = 0;
     // Shows one frame. `designSize` is the design resolution, letterboxed show-all into the window.
+    // The director presents only frames that may differ from the last one shown.
     virtual void present(const DrawList& frame, Size designSize) = 0;
+    // True when the platform has lost or resized what was last shown (a window uncovered, restored
+    // or resized), so the next frame must be drawn even if nothing in it changed.
+    [[nodiscard]] virtual bool needsRedraw() const { return false; }
 
     // Seconds on a monotonic clock; the headless backend's clock moves only when frames are
     // stepped.

@@ -4,8 +4,15 @@
 // One frame: the frame clock advanced; input from the backend; the frame input hook; a pending
 // scene change; per-frame updates; actions; the draw list handed to the backend; the autorelease
 // pool drained. While the loop is stopped a frame only polls input, runs the hook and drains the
-// pool (the clock still advances). Scene changes asked for during a frame (runWithScene included)
-// happen at the start of the next one, so the code that asked finishes on the old scene.
+// pool (the clock still advances).
+//
+// A frame whose picture would not change is not drawn: the draw list is made and handed to the
+// backend only on the first frame, when a node on the running scene changed what it shows (see
+// Node::changeCount), when touches or keys came in, on a scene change and every frame of a fade,
+// after the loop restarts or the design resolution changes, and when the backend asks for it (a
+// window uncovered or resized). Otherwise the last drawn list stays as it is. Scene changes asked
+// for during a frame (runWithScene included) happen at the start of the next one, so the code that
+// asked finishes on the old scene.
 //
 // Hook order of a scene change, for the scenes' whole trees:
 //   first scene:                new.onEnter, new.onEnterTransitionFinished
@@ -15,7 +22,9 @@
 //                               s/2; then new.onEnterTransitionFinished. New touches and keys are
 //                               dropped during the fade. Only one scene is ever running.
 // A child added to a running node enters at once: child.onEnter, then
-// child.onEnterTransitionFinished when its parent has finished its own.
+// child.onEnterTransitionFinished when its parent has finished its own. Once a new scene has
+// entered, the sprite sheets none of whose frames are in use and the pictures nothing holds are
+// released.
 #include <functional>
 #include <memory>
 #include <string>
@@ -99,8 +108,10 @@ class Director {
     // An empty hook removes it.
     using FrameInputHook = std::function<void(Director&, double frameTime)>;
     void setFrameInputHook(FrameInputHook hook) { frameInputHook_ = std::move(hook); }
-    // The last frame's draw list.
+    // The draw list of the last frame drawn.
     [[nodiscard]] const DrawList& lastFrame() const { return drawList_; }
+    // Frames drawn and handed to the backend so far.
+    [[nodiscard]] std::uint64_t drawnFrameCount() const { return drawnFrames_; }
 
     // --- application hooks (the backend calls these) ------------------------------------------
     void setApplication(Application* app) { app_ = app; }
@@ -126,7 +137,10 @@ class Director {
     void abandonFade();
     void exitRunningScene();
     void enterScene(Scene* scene);
+    // The sheets none of whose frames are in use, then every picture nothing else holds.
+    void releaseUnusedPictures();
     void runUpdates(float deltaSeconds);
+    [[nodiscard]] bool pictureMayHaveChanged() const;
     void draw();
 
     struct Impl;
@@ -140,6 +154,11 @@ class Director {
     double frameTime_ = 0.0;
     FrameInputHook frameInputHook_;
     DrawList drawList_;
+    std::uint64_t drawnFrames_ = 0;
+    // What the last drawn frame saw: the node change count and the input count.
+    std::uint64_t drawnChanges_ = 0;
+    std::uint64_t drawnInputs_ = 0;
+    bool redrawNeeded_ = true;  // the next frame draws whatever the counts say
     bool animating_ = true;
     bool ending_ = false;
     bool displayStats_ = false;

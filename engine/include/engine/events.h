@@ -238,6 +238,8 @@ class EventDispatcher {
     void handleTouchEnded(int id, Vec2 location);
     void handleTouchCancelled(int id);
     void handleKey(KeyCode key, bool pressed);
+    // Touches and keys handed in so far (each call above counts once, taken or not).
+    [[nodiscard]] std::uint64_t inputCount() const { return inputs_; }
 
     // While disabled, new touches and keys are dropped (the director does this during a fade);
     // moves and ends of touches already taken still reach their owners, and custom events always
@@ -265,6 +267,7 @@ class EventDispatcher {
 
     std::vector<EventListener*> listeners_;  // retained, in the order added
     std::vector<std::shared_ptr<TouchState>> touches_;
+    std::uint64_t inputs_ = 0;
     bool enabled_ = true;
 };
 

@@ -13,19 +13,20 @@ namespace engine {
 struct ResourceRootSearch {
     std::filesystem::path chosen;      // given by the user ($TRELLINE_RESOURCES): taken as it is
     std::filesystem::path executable;  // the running program, symbolic links resolved
+    std::filesystem::path besideExecutable;  // relative to the program's folder ("../share/x")
     // A program inside `buildTree` reads `sourceTree`, so a build runs on the checkout's files
     // even where an installed copy exists.
     std::filesystem::path buildTree;
     std::filesystem::path sourceTree;
-    std::filesystem::path besideExecutable;  // relative to the program's folder ("../share/x")
-    std::filesystem::path installed;         // the install prefix's data folder
+    std::filesystem::path installed;  // the install prefix's data folder
 };
 
-// The resource root: `chosen` if set; else the source tree for a program in the build tree; else
-// the first existing folder of `besideExecutable` and `installed`. When none exists, the place
-// beside the program (or `installed`, or `sourceTree`, whichever is known first), so a missing
-// file is reported where an installed program expects it. An installed program never falls back
-// to the source tree, so a package that leaves its resources out fails where it is run.
+// The resource root: `chosen` if set; else the first of these that applies: the folder beside the
+// program if it exists (an install unpacked anywhere), the source tree for a program in the build
+// tree, the installed folder if it exists. When none does, the place beside the program (or
+// `installed`, or `sourceTree`, the first one known), so a missing file is reported where an
+// installed program expects it: an installed program never falls back to the source tree, so a
+// package that leaves its resources out fails where it is run.
 std::filesystem::path findResourceRoot(const ResourceRootSearch& search);
 // The running program's own file (from /proc/self/exe), or empty when the system does not say.
 std::filesystem::path executablePath();

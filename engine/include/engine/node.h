@@ -48,42 +48,39 @@ class Node : public Ref {
     [[nodiscard]] Node* getParent() const { return parent_; }
 
     // --- properties ---------------------------------------------------------------------------
-    void setName(const std::string& name) { name_ = name; }
+    void setName(const std::string& name);
     [[nodiscard]] const std::string& getName() const { return name_; }
-    void setPosition(Vec2 position) { position_ = position; }
-    void setPosition(float x, float y) { position_ = {x, y}; }
+    void setPosition(Vec2 position);
+    void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
     [[nodiscard]] Vec2 getPosition() const { return position_; }
-    void setAnchorPoint(Vec2 anchor) { anchor_ = anchor; }
+    void setAnchorPoint(Vec2 anchor);
     [[nodiscard]] Vec2 getAnchorPoint() const { return anchor_; }
     void setLocalZOrder(int z);
     [[nodiscard]] int getLocalZOrder() const { return localZ_; }
-    void setScale(float scale) { scaleX_ = scaleY_ = scale; }
-    void setScale(float sx, float sy) {
-        scaleX_ = sx;
-        scaleY_ = sy;
-    }
-    void setScaleX(float sx) { scaleX_ = sx; }
-    void setScaleY(float sy) { scaleY_ = sy; }
+    void setScale(float scale) { setScale(scale, scale); }
+    void setScale(float sx, float sy);
+    void setScaleX(float sx) { setScale(sx, scaleY_); }
+    void setScaleY(float sy) { setScale(scaleX_, sy); }
     [[nodiscard]] float getScale() const { return scaleX_; }
     [[nodiscard]] float getScaleX() const { return scaleX_; }
     [[nodiscard]] float getScaleY() const { return scaleY_; }
     // Degrees, clockwise.
-    void setRotation(float degrees) { rotation_ = degrees; }
+    void setRotation(float degrees);
     [[nodiscard]] float getRotation() const { return rotation_; }
-    void setVisible(bool visible) { visible_ = visible; }
+    void setVisible(bool visible);
     [[nodiscard]] bool isVisible() const { return visible_; }
     // 0 (transparent) to 255 (opaque). A node is drawn at its opacity times its parent's effective
     // opacity.
-    virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
+    virtual void setOpacity(std::uint8_t opacity);
     [[nodiscard]] std::uint8_t getOpacity() const { return opacity_; }
     // On (the default), the node's opacity also multiplies down to its children; off, it applies to
     // the node alone and its children get the parent's effective opacity, as if the node were fully
     // opaque (a dimming overlay with an opaque card on it).
-    void setCascadeOpacityEnabled(bool enabled) { cascadeOpacity_ = enabled; }
+    void setCascadeOpacityEnabled(bool enabled);
     [[nodiscard]] bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
-    virtual void setColor(Color3 color) { color_ = color; }
+    virtual void setColor(Color3 color);
     [[nodiscard]] Color3 getColor() const { return color_; }
-    virtual void setContentSize(Size size) { contentSize_ = size; }
+    virtual void setContentSize(Size size);
     [[nodiscard]] Size getContentSize() const { return contentSize_; }
     void setTag(int tag) { tag_ = tag; }
     [[nodiscard]] int getTag() const { return tag_; }
@@ -141,12 +138,27 @@ class Node : public Ref {
     // Children sorted by local z-order, ties in the order they were added.
     [[nodiscard]] std::vector<Node*> sortedChildren() const;
 
+    // --- change tracking ------------------------------------------------------------------------
+    // Counts the changes to what the running scene shows: a property of a node on it (while the
+    // node and its ancestors are visible), a child added or removed there, or a subclass's own
+    // look (see markChanged). The director draws a frame only when this has moved, or when input,
+    // a scene change or the platform calls for it.
+    [[nodiscard]] static std::uint64_t changeCount() { return changes_; }
+
   protected:
     Node();
     friend struct engine::Creator;
 
+    // Counts a change to what this node shows when it is on the running scene and shown. A
+    // subclass whose draw() shows state of its own calls it whenever that state changes.
+    void markChanged() const;
+
   private:
     void detachChild(Node* child, std::size_t index, bool cleanup);
+    // True while this node and every ancestor are visible.
+    [[nodiscard]] bool isShown() const;
+
+    static std::uint64_t changes_;
 
     std::string name_;
     Vec2 position_;

@@ -53,12 +53,17 @@ class SpriteFrameCache {
     void removeAll();
     // Drops frames that nothing but the cache holds.
     void removeUnusedFrames();
+    // Drops every sheet none of whose frames anything but the cache holds. A sheet with a frame in
+    // use stays whole, so its other frames can still be had by name.
+    void removeUnusedSheets();
 
   private:
     // Retains `frame` under `name`, releasing a frame it replaces; `sheetPath` empty for addFrame.
     void store(const std::string& name, SpriteFrame* frame, const std::string& sheetPath);
     // True when the sheet was added and none of its frames has been replaced or dropped since.
     [[nodiscard]] bool ownsAllFrames(const std::string& sheetPath) const;
+    // Drops the frames the sheet (by full path) still owns, and the sheet.
+    void dropSheet(const std::string& sheetPath);
     std::map<std::string, SpriteFrame*> frames_;
     std::map<std::string, std::vector<std::string>> sheets_;  // plist full path -> its frame names
     std::map<std::string, std::string> owners_;  // frame name -> plist full path, or empty
@@ -79,7 +84,7 @@ class Sprite : public Node {
     void setSpriteFrame(SpriteFrame* frame);
     bool setSpriteFrame(const std::string& frameName);
     [[nodiscard]] SpriteFrame* getSpriteFrame() const { return frame_; }
-    void setFlippedX(bool flipped) { flippedX_ = flipped; }
+    void setFlippedX(bool flipped);
     [[nodiscard]] bool isFlippedX() const { return flippedX_; }
 
     void draw(DrawList& list, const Transform& world, std::uint8_t opacity) const override;

@@ -26,7 +26,7 @@ class Text : public Node {
     [[nodiscard]] const std::string& getFontName() const { return font_; }
     void setFontSize(float size);
     [[nodiscard]] float getFontSize() const { return fontSize_; }
-    void setTextColor(Color4 color) { textColor_ = color; }
+    void setTextColor(Color4 color);
     [[nodiscard]] Color4 getTextColor() const { return textColor_; }
 
     void draw(DrawList& list, const Transform& world, std::uint8_t opacity) const override;

@@ -2,6 +2,7 @@
 
 #include <msgpack.hpp>
 
+#include <bit>
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
@@ -18,7 +19,29 @@ struct ByteSink {
         out.insert(out.end(), bytes, bytes + size);
     }
 };
-using Packer = msgpack::packer<ByteSink>;
+// The library's pack_float and pack_double write a whole-number float as an integer (and convert
+// one beyond the 64-bit range without a check), which the decoder rightly refuses where a float
+// belongs; floats are written here in their float32 and float64 forms, bit for bit.
+class Packer : public msgpack::packer<ByteSink> {
+  public:
+    explicit Packer(ByteSink& sink) : msgpack::packer<ByteSink>(sink), sink_(sink) {}
+
+    void packFloat32(float value) {
+        const auto bits = std::bit_cast<std::uint32_t>(value);
+        char bytes[5] = {static_cast<char>(0xca)};
+        for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<char>(bits >> (24 - 8 * i));
+        sink_.write(bytes, sizeof bytes);
+    }
+    void packFloat64(double value) {
+        const auto bits = std::bit_cast<std::uint64_t>(value);
+        char bytes[9] = {static_cast<char>(0xcb)};
+        for (int i = 0; i < 8; ++i) bytes[1 + i] = static_cast<char>(bits >> (56 - 8 * i));
+        sink_.write(bytes, sizeof bytes);
+    }
+
+  private:
+    ByteSink& sink_;
+};
 
 void packText(Packer& pk, const std::string& text) {
     pk.pack_str(static_cast<std::uint32_t>(text.size()));
@@ -51,9 +74,9 @@ void packValue(Packer& pk, const Value& value) {
             else if constexpr (std::is_same_v<T, std::int64_t>)
                 pk.pack_int64(v);
             else if constexpr (std::is_same_v<T, float>)
-                pk.pack_float(v);
+                pk.packFloat32(v);
             else if constexpr (std::is_same_v<T, double>)
-                pk.pack_double(v);
+                pk.packFloat64(v);
             else if constexpr (std::is_same_v<T, std::string>)
                 packText(pk, v);
         },
@@ -182,9 +205,8 @@ constexpr std::uint32_t fieldCount() {
 }
 
 template <typename Variant>
-Bytes encodeMessage(const Variant& message) {
-    Bytes out;
-    out.reserve(32);
+void encodeMessageInto(const Variant& message, Bytes& out) {
+    out.clear();
     ByteSink sink{out};
     Packer pk(sink);
     std::visit(
@@ -195,6 +217,13 @@ Bytes encodeMessage(const Variant& message) {
             packFields(pk, m);
         },
         message);
+}
+
+template <typename Variant>
+Bytes encodeMessage(const Variant& message) {
+    Bytes out;
+    out.reserve(32);
+    encodeMessageInto(message, out);
     return out;
 }
 
@@ -370,15 +399,22 @@ auto withMessageArray(std::span<const std::uint8_t> frame, Handler&& handler) {
     if (frame.empty()) throw Malformed("empty frame");
     std::size_t offset = 0;
     const msgpack::unpack_limit limit(kMaxListEntries, 0, kMaxTextBytes, 0, 0, 4);
-    msgpack::object_handle handle;
+    // One zone per thread, emptied after each message: decoding allocates nothing once its
+    // first chunk exists (a message of ordinary size fits in it).
+    static thread_local msgpack::zone zone;
+    struct Emptied {
+        ~Emptied() { zone.clear(); }
+    } emptied;
+    msgpack::object root;
     try {
-        handle = msgpack::unpack(reinterpret_cast<const char*>(frame.data()), frame.size(), offset,
-                                 nullptr, nullptr, limit);
+        bool referenced = false;
+        root = msgpack::unpack(zone, reinterpret_cast<const char*>(frame.data()), frame.size(),
+                               offset, referenced, nullptr, nullptr, limit);
     } catch (const std::exception& e) {
         throw Malformed(std::string("not MessagePack: ") + e.what());
     }
     if (offset != frame.size()) throw Malformed("trailing bytes after the message");
-    const auto& a = arrayOf(handle.get(), "message");
+    const auto& a = arrayOf(root, "message");
     if (a.size < 1) throw Malformed("message without type");
     const auto type = integerIn<std::uint8_t>(a.ptr[0], "message type");
     return handler(type, a);
@@ -504,6 +540,9 @@ Bytes encode(const ClientMessage& message) {
 }
 Bytes encode(const ServerMessage& message) {
     return encodeMessage(message);
+}
+void encodeInto(const ServerMessage& message, Bytes& out) {
+    encodeMessageInto(message, out);
 }
 
 Decoded<ClientMessage> decodeClientMessage(std::span<const std::uint8_t> frame) {

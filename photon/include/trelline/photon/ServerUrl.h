@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,16 @@ void setServerUrl(const std::string& url);
 // The URL in force: the one set with setServerUrl, else $TRELLINE_SERVER_URL, else
 // "ws://127.0.0.1:9090".
 [[nodiscard]] std::string serverUrl();
+
+// Runs at the start of every connection attempt to the configured room server (a connect to
+// Client::M_NAMESERVER), with serverUrl(), on the thread that connects; the attempt goes on when it
+// returns. A host uses it to make sure a server is there, so it should return quickly. It must not
+// call the client. Empty: nothing runs.
+using BeforeConnectHook = std::function<void(const std::string& url)>;
+// Replaces the hook (empty removes it). Thread-safe; a call already running finishes first.
+void setBeforeConnectHook(BeforeConnectHook hook);
+// Runs the hook in force, if any, with `url`. The client calls this; hosts and tests need not.
+void runBeforeConnectHook(const std::string& url);
 
 // The parts of a "ws://host[:port][/path]" URL (port 80 when absent, path "/" when absent).
 struct ParsedServerUrl {

@@ -39,7 +39,11 @@ class Sdl2Backend : public Backend {
     void releasePicture(const std::string& fullPath) override;
     Size measureText(const std::string& fontPath, float fontSize, const std::string& text) override;
     void pollInput(Director& director) override;
+    // Draws the frame into the canvas and shows it.
     void present(const DrawList& frame, Size designSize) override;
+    // After the window was uncovered, shown, restored or resized, or the renderer lost its
+    // textures, until the next present.
+    [[nodiscard]] bool needsRedraw() const override;
     double now() override;
     void sleepFor(double seconds) override;
     Audio& audio() override;

@@ -30,6 +30,9 @@ using Decoded = std::variant<Message, DecodeError>;
 
 [[nodiscard]] Bytes encode(const ClientMessage& message);
 [[nodiscard]] Bytes encode(const ServerMessage& message);
+// The same bytes into `out`, replacing what it held but keeping its capacity, so a caller that
+// reuses one buffer encodes without allocating.
+void encodeInto(const ServerMessage& message, Bytes& out);
 
 [[nodiscard]] Decoded<ClientMessage> decodeClientMessage(std::span<const std::uint8_t> frame);
 [[nodiscard]] Decoded<ServerMessage> decodeServerMessage(std::span<const std::uint8_t> frame);

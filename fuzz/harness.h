@@ -1,0 +1,42 @@
+#pragma once
+// The fuzzing harnesses: each takes one input, feeds it to one part of the program, and checks
+// what that part promises about any input. A broken promise stops the program with a message, so
+// a fuzzer keeps the input as a crash and a replay of the kept inputs fails.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace trelline::fuzz {
+
+using Input = std::span<const std::uint8_t>;
+
+// Stops the program, naming the broken promise, unless `holds`.
+void require(bool holds, const char* promise);
+
+// A frame, decoded as a client message, a server message and a single value: whatever decodes
+// encodes to bytes that decode to the same bytes again, and a relayed event stays decodable.
+void wireRoundTrip(Input input);
+// A script of frames, ticks and lost connections over a few sessions of the room server's lobby:
+// seats always match sessions, and no room outlives its players.
+void serverScript(Input input);
+// A property-list file read as a text table and as a sprite sheet: an error or a result, never a
+// crash; a sheet that loads has every frame inside its picture.
+void propertyLists(Input input);
+// A layout file built into a node tree: a tree or an error, never a crash.
+void layouts(Input input);
+// A settings file: every value it holds is kept through a save and a reload; a corrupt one is
+// moved aside byte for byte.
+void settingsFile(Input input);
+
+struct Harness {
+    const char* name;  // also the folder of its corpus and of its regression cases
+    void (*run)(Input input);
+};
+
+inline constexpr Harness kHarnesses[] = {
+    {"wire", wireRoundTrip},         {"server", serverScript},
+    {"plist", propertyLists},        {"layout", layouts},
+    {"settings", settingsFile},
+};
+
+}  // namespace trelline::fuzz

@@ -1,0 +1,220 @@
+// Zero set-up online play between real `trelline` programs on one machine, each a child process
+// with offscreen video, dummy audio and a settings folder of its own, running on the real clock
+// until the test closes its window (SIGTERM, which the program takes as the window closing). The
+// default server address is a loopback port the system handed out, given as $TRELLINE_SERVER_URL.
+// The programs' logs say what they did: which server they use or started, and each time they reach
+// it (the moment the menu's status line turns to "connected successfully!").
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program_test_support.h"
+
+namespace {
+
+using programtest::readFile;
+using programtest::ScratchDir;
+using testing::HasSubstr;
+using testing::Not;
+
+// Generous: the programs may run under sanitizers on a busy machine. Only a broken build waits
+// this long.
+constexpr std::chrono::seconds kLimit{60};
+
+std::uint16_t freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        throw std::runtime_error("cannot find a free port");
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Whether something listens on the loopback port now.
+bool listening(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const bool answered =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answered;
+}
+
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// One `trelline` running in the background, its log going to a file in its scratch folder.
+class RunningProgram {
+  public:
+    explicit RunningProgram(const std::string& defaultServerUrl,
+                            std::vector<std::string> arguments = {}) {
+        const std::string logFile = scratch_.file("stderr.txt");
+        logPath_ = logFile;
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string variable = *entry;
+            bool replaced = false;
+            for (const char* name : {"SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=", "TRELLINE_CONFIG_DIR=",
+                                     "TRELLINE_SERVER_URL="})
+                replaced = replaced || variable.starts_with(name);
+            if (!replaced) environment.push_back(variable);
+        }
+        environment.emplace_back("SDL_VIDEODRIVER=offscreen");
+        environment.emplace_back("SDL_AUDIODRIVER=dummy");
+        environment.push_back("TRELLINE_CONFIG_DIR=" + scratch_.file("config"));
+        environment.push_back("TRELLINE_SERVER_URL=" + defaultServerUrl);
+
+        std::vector<std::string> argv{TRELLINE_PROGRAM};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> args;
+        for (std::string& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        std::vector<char*> env;
+        for (std::string& e : environment) env.push_back(e.data());
+        env.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, scratch_.file("stdout.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        const int failed =
+            posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, args.data(), env.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0) throw std::runtime_error("cannot start " + argv[0]);
+    }
+    ~RunningProgram() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    [[nodiscard]] std::string log() const { return readFile(logPath_); }
+
+    // Waits until the log holds `part` at least `times` times.
+    bool waitForLog(const std::string& part, int times = 1) const {
+        const auto end = std::chrono::steady_clock::now() + kLimit;
+        while (count(log(), part) < times) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // Closes the window and waits for the program to end; its exit status, or nothing when it
+    // did not end normally in time.
+    std::optional<int> close() {
+        if (pid_ <= 0) return std::nullopt;
+        ::kill(pid_, SIGTERM);
+        const auto end = std::chrono::steady_clock::now() + kLimit;
+        int status = 0;
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        pid_ = -1;
+        if (!WIFEXITED(status)) return std::nullopt;
+        return WEXITSTATUS(status);
+    }
+
+  private:
+    ScratchDir scratch_;
+    std::string logPath_;
+    pid_t pid_ = -1;
+};
+
+const std::string kStarted = "trelline: started a room server in this program on ";
+const std::string kUsing = "trelline: using the room server at ";
+const std::string kConnected = "trelline: connected to the room server at ";
+
+void expectCleanLog(const std::string& log) {
+    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
+        EXPECT_THAT(log, Not(HasSubstr(report)));
+}
+
+TEST(EmbeddedServer, TwoProgramsWithNoServerFindEachOtherAndTheSecondRecoversWhenTheFirstEnds) {
+    const std::string url = "ws://127.0.0.1:" + std::to_string(freePort());
+    RunningProgram first(url);
+    ASSERT_TRUE(first.waitForLog(kStarted + url)) << first.log();
+    ASSERT_TRUE(first.waitForLog(kConnected + url)) << first.log();
+
+    RunningProgram second(url);
+    ASSERT_TRUE(second.waitForLog(kConnected + url)) << second.log();
+    EXPECT_THAT(second.log(), HasSubstr(kUsing + url));
+    EXPECT_THAT(second.log(), Not(HasSubstr(kStarted)));
+
+    // Its clients see the server close; the first reconnect of the second finds the port free.
+    EXPECT_EQ(first.close(), 0) << first.log();
+    EXPECT_THAT(first.log(), HasSubstr("room server: "));
+    EXPECT_THAT(first.log(), HasSubstr(" stopped; closed 2 connections"));
+    expectCleanLog(first.log());
+    ASSERT_TRUE(second.waitForLog(kStarted + url)) << second.log();
+    ASSERT_TRUE(second.waitForLog(kConnected + url, 2)) << second.log();
+    const std::string log = second.log();
+    EXPECT_THAT(log, HasSubstr("connection lost"));
+    EXPECT_LT(log.find(kUsing), log.find(kStarted));
+    EXPECT_EQ(count(log, kUsing), 1) << "reported once, not on every attempt";
+    EXPECT_EQ(second.close(), 0) << second.log();
+    expectCleanLog(second.log());
+}
+
+TEST(EmbeddedServer, TwoProgramsStartedTogetherEndWithOneServer) {
+    const std::string url = "ws://127.0.0.1:" + std::to_string(freePort());
+    RunningProgram a(url);
+    RunningProgram b(url);
+    ASSERT_TRUE(a.waitForLog(kConnected + url)) << a.log();
+    ASSERT_TRUE(b.waitForLog(kConnected + url)) << b.log();
+    EXPECT_EQ(count(a.log(), kStarted) + count(b.log(), kStarted), 1) << a.log() << "\n---\n"
+                                                                      << b.log();
+    EXPECT_EQ(count(a.log(), kUsing) + count(b.log(), kUsing), 1);
+    EXPECT_EQ(a.close(), 0);
+    EXPECT_EQ(b.close(), 0);
+    expectCleanLog(a.log());
+    expectCleanLog(b.log());
+}
+
+// An explicit server is used as it is, also when nothing answers there and it is this machine.
+TEST(EmbeddedServer, AServerOnTheCommandLineIsNeverStarted) {
+    const std::uint16_t port = freePort();
+    const std::string url = "ws://127.0.0.1:" + std::to_string(port);
+    RunningProgram program(url, {"--server", url});
+    // Two refused attempts: the one at start-up and the menu's retry.
+    ASSERT_TRUE(program.waitForLog("Client: cannot connect to " + url + "/: Connection refused", 2))
+        << program.log();
+    EXPECT_FALSE(listening(port));
+    EXPECT_EQ(program.close(), 0);
+    const std::string log = program.log();
+    EXPECT_THAT(log, HasSubstr(kUsing + url));
+    EXPECT_THAT(log, Not(HasSubstr(kStarted)));
+    EXPECT_THAT(log, Not(HasSubstr("room server: ")));
+    expectCleanLog(log);
+}
+
+}  // namespace
