@@ -202,7 +202,7 @@ TEST_F(TwoGames, TheServerKilledDuringAMatchEndsItOnBothSidesThatReconnectFromTh
         ASSERT_TRUE(game->must("wait enabled NAME_MAINMENU_BUTTON"));
         ASSERT_TRUE(game->must("tap NAME_MAINMENU_BUTTON"));
         ASSERT_TRUE(game->must("wait screen menu"));
-        ASSERT_TRUE(game->must("wait frames 10"));
+        ASSERT_TRUE(game->must("wait state 7 8"));
         const auto menu = game->report();
         EXPECT_THAT(menu.at("status"),
                     AnyOf("oops! can't contact server", "disconnected! trying to reconnect.."))
