@@ -17,7 +17,8 @@ namespace trelline::fuzz {
 namespace {
 
 std::filesystem::path makeScratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "trelline-fuzz-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "trelline-fuzz-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

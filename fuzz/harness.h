@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace trelline::fuzz {
 
@@ -12,6 +13,8 @@ using Input = std::span<const std::uint8_t>;
 
 // Stops the program, naming the broken promise, unless `holds`.
 void require(bool holds, const char* promise);
+// Names the input being run in the message of a broken promise (a replay names its files).
+void nameInput(std::string name);
 
 // A frame, decoded as a client message, a server message and a single value: whatever decodes
 // encodes to bytes that decode to the same bytes again, and a relayed event stays decodable.
@@ -34,9 +37,8 @@ struct Harness {
 };
 
 inline constexpr Harness kHarnesses[] = {
-    {"wire", wireRoundTrip},         {"server", serverScript},
-    {"plist", propertyLists},        {"layout", layouts},
-    {"settings", settingsFile},
+    {"wire", wireRoundTrip}, {"server", serverScript},   {"plist", propertyLists},
+    {"layout", layouts},     {"settings", settingsFile},
 };
 
 }  // namespace trelline::fuzz

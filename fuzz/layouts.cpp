@@ -14,8 +14,8 @@ namespace {
 // The game's layouts name their root classes; a plain reader stands in for the game's own.
 bool registerRootReaders() {
     static engine::NodeReader plain;
-    for (const char* name : {"GameSceneReader", "GameExitPopUpReader",
-                             "MultiplayerExitPopUpReader", "PauseMenuReader", "PanelReader"})
+    for (const char* name : {"GameSceneReader", "GameExitPopUpReader", "MultiplayerExitPopUpReader",
+                             "PauseMenuReader", "PanelReader"})
         engine::LayoutLoader::getInstance()->registerReader(name, [] { return &plain; });
     return true;
 }

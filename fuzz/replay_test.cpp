@@ -34,7 +34,7 @@ TEST_P(Replay, EverySeedAndRegressionCaseKeepsTheHarnessPromises) {
     for (const fs::path& kept : filesIn(root / "regressions" / GetParam().name))
         inputs.push_back(kept);
     for (const fs::path& path : inputs) {
-        SCOPED_TRACE(path.string());
+        trelline::fuzz::nameInput(path.string());
         std::ifstream in(path, std::ios::binary);
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                               std::istreambuf_iterator<char>());

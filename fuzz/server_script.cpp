@@ -154,7 +154,8 @@ class Run {
                 return;
             case 1: {
                 Player* player = pick();
-                const std::size_t length = script_.byte() | (std::size_t{script_.byte()} & 0x0f) << 8;
+                const std::size_t length = script_.byte() | (std::size_t{script_.byte()} & 0x0f)
+                                                                << 8;
                 const auto decoded = wire::decodeClientMessage(script_.bytes(length));
                 if (player == nullptr) return;
                 if (const auto* message = std::get_if<wire::ClientMessage>(&decoded))
@@ -253,7 +254,8 @@ class Run {
         for (const auto& known : rooms_) {
             const std::shared_ptr<server::Room> room = known.lock();
             if (!room) continue;
-            require(room->seats.size() <= room->maxPlayers, "a room holds no more seats than its size");
+            require(room->seats.size() <= room->maxPlayers,
+                    "a room holds no more seats than its size");
             for (std::size_t i = 0; i < room->seats.size(); ++i) {
                 const server::Seat& seat = room->seats[i];
                 require(seat.number > 0 && seat.number < room->nextNumber,
@@ -264,9 +266,9 @@ class Run {
                 const Player* player = playerOf(seat.session);
                 require(player != nullptr && player->connected,
                         "an active seat names a session that is still connected");
-                require(player->session->room == room &&
-                            player->session->playerNumber == seat.number,
-                        "an active seat's session is in the room under the seat's number");
+                require(
+                    player->session->room == room && player->session->playerNumber == seat.number,
+                    "an active seat's session is in the room under the seat's number");
             }
         }
     }

@@ -21,8 +21,9 @@ void roundTrip(Input input, wire::Decoded<Variant> (*decode)(std::span<const std
     const auto* again = std::get_if<Variant>(&second);
     require(again != nullptr, "an encoded message decodes");
     require(again->index() == message->index(), "a message keeps its type through the wire");
-    require(wire::encode(*again) == encoded, "a message decoded from the encoder's bytes encodes "
-                                             "to the same bytes");
+    require(wire::encode(*again) == encoded,
+            "a message decoded from the encoder's bytes encodes "
+            "to the same bytes");
 }
 
 // The server's part: the content of a client's event goes out again in a custom event, which
@@ -33,9 +34,8 @@ void relay(Input input) {
     if (message == nullptr) return;
     const auto* raise = std::get_if<wire::RaiseEvent>(message);
     if (raise == nullptr) return;
-    const wire::Bytes event = wire::encode(
-        wire::ServerMessage(wire::CustomEvent{2, raise->code, raise->reliable, raise->channel,
-                                              raise->content}));
+    const wire::Bytes event = wire::encode(wire::ServerMessage(
+        wire::CustomEvent{2, raise->code, raise->reliable, raise->channel, raise->content}));
     const auto received = wire::decodeServerMessage(event);
     const auto* back = std::get_if<wire::ServerMessage>(&received);
     require(back != nullptr, "a relayed event decodes at the receivers");

@@ -3,14 +3,13 @@
 //
 //   sdl_window_floor [--frames N] [--screenshot FILE.png] [--measure-from K]
 //
-// Opens a 480 x 800 window, then shows N frames (default 1), each an empty clear and present,
-// paced like the game's offscreen run (one frame interval of sleep before each frame), and says
-// "first frame shown" on standard error after the first, as the game's offscreen run does. With
-// --screenshot the last frame is read back and written as a PNG, as the game's --screenshot does,
-// and "saved frame N to FILE" goes to standard error. With --measure-from K, the process CPU time
-// and wall time per frame over frames K+1 to N are printed on standard output.
+// Opens a 480 x 800 window, then shows N frames (default 1), each an empty clear and present: the
+// first at once, the others paced like the game's offscreen run (one frame interval of sleep
+// before each). It says "first frame shown" on standard error after the first, as the game's
+// offscreen run does. With --screenshot the last frame is read back and written as a PNG with the
+// game's own writer, and "saved frame N to FILE" goes to standard error. With --measure-from K, the
+// process CPU time and wall time per frame over frames K+1 to N are printed on standard output.
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "sdl2_png.h"
 
 namespace {
 
@@ -61,13 +62,22 @@ bool parse(int argc, char** argv, Options& options) {
     return options.frames >= 1 && options.measureFrom < options.frames;
 }
 
-bool saveScreenshot(SDL_Renderer* renderer, const std::string& path) {
+// Read back and written the way the game's backend writes its screenshots.
+bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string& error) {
     SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface == nullptr) return false;
-    const bool saved = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                            surface->pixels, surface->pitch) == 0 &&
-                       IMG_SavePNG(surface, path.c_str()) == 0;
+        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) {
+        error = SDL_GetError();
+        return false;
+    }
+    bool saved = false;
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
+                             surface->pitch) != 0) {
+        error = SDL_GetError();
+    } else {
+        saved = engine::sdl2::writePng(path, static_cast<const unsigned char*>(surface->pixels),
+                                       surface->w, surface->h, surface->pitch, error);
+    }
     SDL_FreeSurface(surface);
     return saved;
 }
@@ -106,7 +116,7 @@ int main(int argc, char** argv) {
             cpuStart = processCpuSeconds();
             wallStart = wallSeconds();
         }
-        std::this_thread::sleep_for(std::chrono::duration<double>(kInterval));
+        if (frame > 0) std::this_thread::sleep_for(std::chrono::duration<double>(kInterval));
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
         }
@@ -124,12 +134,13 @@ int main(int argc, char** argv) {
     }
     int code = 0;
     if (!options.screenshot.empty()) {
-        if (saveScreenshot(renderer, options.screenshot)) {
+        std::string error;
+        if (saveScreenshot(renderer, options.screenshot, error)) {
             std::fprintf(stderr, "saved frame %d to %s\n", options.frames,
                          options.screenshot.c_str());
         } else {
             std::fprintf(stderr, "cannot save '%s': %s\n", options.screenshot.c_str(),
-                         SDL_GetError());
+                         error.c_str());
             code = 1;
         }
     }

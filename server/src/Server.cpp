@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 namespace {
 constexpr auto kTickInterval = 100ms;
 // How often each loop looks at its connections' timeouts.
-constexpr auto kSweepInterval = 50ms;
+constexpr auto kSweepInterval = 100ms;
 constexpr auto kStopGrace = 2000ms;
 }  // namespace
 

@@ -463,12 +463,14 @@ void Session::writeQueued() {
     }
 }
 
+// The socket has room again: the rest goes out with this turn's other writes, in the one write
+// this connection gets per turn.
 void Session::onWritable() {
     std::lock_guard lock(outMutex_);
     if (!waitingWritable_ || fd_ < 0) return;
     waitingWritable_ = false;
     loop_.rewatch(fd_, this, EPOLLIN);
-    writeQueued();
+    scheduleFlush();
 }
 
 }  // namespace trelline::server

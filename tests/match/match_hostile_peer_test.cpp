@@ -117,12 +117,11 @@ TEST_F(HostilePeerMatch, NothingItSendsChangesTheBoardBeyondTheRulesNorTouchesTh
     // The match beside: two games in a room of their own.
     Game& besideX = startGame("beside-X");
     Game& besideO = startGame("beside-O");
-    formMatch(besideX, besideO);
+    ASSERT_NO_FATAL_FAILURE(formMatch(besideX, besideO));
 
     HostilePeer peer(port());
     Game& game = startGame("game");
-    joinPeer(peer, game, 2);
-    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(joinPeer(peer, game, 2));
 
     // Out of turn: refused, and not played later either.
     ASSERT_TRUE(peer.move(1));
@@ -220,8 +219,9 @@ TEST_F(HostilePeerMatch, NothingItSendsChangesTheBoardBeyondTheRulesNorTouchesTh
     for (std::size_t i = 0; i < win.size(); ++i) {
         Game& mover = i % 2 == 0 ? besideX : besideO;
         Game& other = i % 2 == 0 ? besideO : besideX;
-        play(mover, other, win[i],
-             boardAfter(std::vector<int>(win.begin(), win.begin() + static_cast<long>(i) + 1)));
+        ASSERT_NO_FATAL_FAILURE(play(
+            mover, other, win[i],
+            boardAfter(std::vector<int>(win.begin(), win.begin() + static_cast<long>(i) + 1))));
     }
     EXPECT_EQ(positionsIn(besideX.boards()), positionsIn(besideO.boards()));
     EXPECT_EQ(positionsIn(besideX.boards()).size(), win.size());
@@ -232,8 +232,7 @@ TEST_F(HostilePeerMatch, NothingItSendsChangesTheBoardBeyondTheRulesNorTouchesTh
 TEST_F(HostilePeerMatch, AWholeNumberFloatIsNoMoveAndKeepsTheGameConnected) {
     HostilePeer peer(port());
     Game& game = startGame("game");
-    joinPeer(peer, game, 0);
-    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(joinPeer(peer, game, 0));
     ASSERT_TRUE(game.must("wait ready"));
     ASSERT_TRUE(game.must("tap cell 4"));
     ASSERT_EQ(peer.opponentMove(), 4);

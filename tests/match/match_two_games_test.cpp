@@ -38,7 +38,7 @@ using TwoGames = MatchTest;
 TEST_F(TwoGames, AMatchFromBothMenusPlaysToAWinShownOnBothSides) {
     Game& creator = startGame("creator");
     Game& joiner = startGame("joiner");
-    formMatch(creator, joiner);
+    ASSERT_NO_FATAL_FAILURE(formMatch(creator, joiner));
 
     // The room's creator plays X and opens; each side reads "You" under its own piece.
     const auto mine = creator.report();
@@ -58,7 +58,7 @@ TEST_F(TwoGames, AMatchFromBothMenusPlaysToAWinShownOnBothSides) {
         Game& other = i % 2 == 0 ? joiner : creator;
         const std::vector<int> played(kTopRowWin.begin(),
                                       kTopRowWin.begin() + static_cast<long>(i) + 1);
-        play(mover, other, kTopRowWin[i], boardAfter(played));
+        ASSERT_NO_FATAL_FAILURE(play(mover, other, kTopRowWin[i], boardAfter(played)));
     }
 
     for (Game* game : {&creator, &joiner}) {
@@ -80,17 +80,17 @@ TEST_F(TwoGames, AMatchFromBothMenusPlaysToAWinShownOnBothSides) {
 TEST_F(TwoGames, TheWinnersOpeningMoveWaitsUntilTheLosersBoardIsReady) {
     Game& creator = startGame("creator");
     Game& joiner = startGame("joiner");
-    formMatch(creator, joiner);
+    ASSERT_NO_FATAL_FAILURE(formMatch(creator, joiner));
     for (std::size_t i = 0; i + 1 < kTopRowWin.size(); ++i) {
         Game& mover = i % 2 == 0 ? creator : joiner;
         Game& other = i % 2 == 0 ? joiner : creator;
         const std::vector<int> played(kTopRowWin.begin(),
                                       kTopRowWin.begin() + static_cast<long>(i) + 1);
-        play(mover, other, kTopRowWin[i], boardAfter(played));
+        ASSERT_NO_FATAL_FAILURE(play(mover, other, kTopRowWin[i], boardAfter(played)));
     }
     ASSERT_TRUE(joiner.must("back"));
     ASSERT_TRUE(joiner.must("wait dialog exit"));
-    play(creator, joiner, kTopRowWin.back(), boardAfter(kTopRowWin));
+    ASSERT_NO_FATAL_FAILURE(play(creator, joiner, kTopRowWin.back(), boardAfter(kTopRowWin)));
 
     // The winner dismisses its overlay and opens the next game in the middle.
     ASSERT_TRUE(creator.must("wait overlay 1"));
@@ -118,8 +118,8 @@ TEST_F(TwoGames, TheWinnersOpeningMoveWaitsUntilTheLosersBoardIsReady) {
 TEST_F(TwoGames, LeavingThroughTheOnlineExitDialogEndsTheMatchOnBothSides) {
     Game& leaver = startGame("leaver");
     Game& stayer = startGame("stayer");
-    formMatch(leaver, stayer);
-    play(leaver, stayer, 0, "X........");
+    ASSERT_NO_FATAL_FAILURE(formMatch(leaver, stayer));
+    ASSERT_NO_FATAL_FAILURE(play(leaver, stayer, 0, "X........"));
 
     // The pause button asks first; a decline leaves the match as it was.
     ASSERT_TRUE(leaver.must("tap pauseButton"));
@@ -127,7 +127,7 @@ TEST_F(TwoGames, LeavingThroughTheOnlineExitDialogEndsTheMatchOnBothSides) {
     ASSERT_TRUE(leaver.must("tap btn_no"));
     ASSERT_TRUE(leaver.must("wait dialog none"));
     EXPECT_EQ(leaver.report().at("multiplayer"), "1");
-    play(stayer, leaver, 4, "X...O....");
+    ASSERT_NO_FATAL_FAILURE(play(stayer, leaver, 4, "X...O...."));
 
     ASSERT_TRUE(leaver.must("tap pauseButton"));
     ASSERT_TRUE(leaver.must("wait dialog mp"));
@@ -167,9 +167,9 @@ TEST_F(TwoGames, LeavingThroughTheOnlineExitDialogEndsTheMatchOnBothSides) {
 TEST_F(TwoGames, AGameKilledDuringAMatchShowsTheOtherThatTheRoomWasLeft) {
     Game& killed = startGame("killed");
     Game& survivor = startGame("survivor");
-    formMatch(killed, survivor);
-    play(killed, survivor, 0, "X........");
-    play(survivor, killed, 4, "X...O....");
+    ASSERT_NO_FATAL_FAILURE(formMatch(killed, survivor));
+    ASSERT_NO_FATAL_FAILURE(play(killed, survivor, 0, "X........"));
+    ASSERT_NO_FATAL_FAILURE(play(survivor, killed, 4, "X...O...."));
 
     killed.kill();
     ASSERT_TRUE(survivor.must("wait notice 1"));
@@ -185,8 +185,8 @@ TEST_F(TwoGames, AGameKilledDuringAMatchShowsTheOtherThatTheRoomWasLeft) {
 TEST_F(TwoGames, TheServerKilledDuringAMatchEndsItOnBothSidesThatReconnectFromTheMenu) {
     Game& first = startGame("first");
     Game& second = startGame("second");
-    formMatch(first, second);
-    play(first, second, 0, "X........");
+    ASSERT_NO_FATAL_FAILURE(formMatch(first, second));
+    ASSERT_NO_FATAL_FAILURE(play(first, second, 0, "X........"));
 
     killServer();
     for (Game* game : {&first, &second}) {
@@ -217,14 +217,14 @@ TEST_F(TwoGames, TheServerKilledDuringAMatchEndsItOnBothSidesThatReconnectFromTh
         EXPECT_EQ(game->report().at("status"), "connected successfully!") << game->name();
     }
     // And they can meet again.
-    formMatch(first, second);
+    ASSERT_NO_FATAL_FAILURE(formMatch(first, second));
 }
 
 TEST_F(TwoGames, GoingToTheBackgroundDuringAMatchLeavesItAndComingBackReconnects) {
     Game& away = startGame("away");
     Game& staying = startGame("staying");
-    formMatch(away, staying);
-    play(away, staying, 0, "X........");
+    ASSERT_NO_FATAL_FAILURE(formMatch(away, staying));
+    ASSERT_NO_FATAL_FAILURE(play(away, staying, 0, "X........"));
 
     ASSERT_TRUE(away.must("background"));
     ASSERT_TRUE(away.must("wait multiplayer 0"));

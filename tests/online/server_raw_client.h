@@ -17,11 +17,18 @@ namespace server_test {
 
 class RawClient {
   public:
-    // Opens a WebSocket to the server on loopback; ok() tells whether that worked.
-    explicit RawClient(std::uint16_t port) {
+    // Opens a WebSocket to the server on loopback; ok() tells whether that worked. A receive
+    // buffer size above 0 is set before connecting (a client slow to take what it is sent).
+    explicit RawClient(std::uint16_t port, int receiveBufferBytes = 0) {
         namespace net = boost::asio;
         boost::system::error_code ec;
         const net::ip::tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), port);
+        if (receiveBufferBytes > 0) {
+            auto& socket = boost::beast::get_lowest_layer(ws_).socket();
+            socket.open(endpoint.protocol(), ec);
+            if (!ec)
+                socket.set_option(net::socket_base::receive_buffer_size(receiveBufferBytes), ec);
+        }
         boost::beast::get_lowest_layer(ws_).connect(endpoint, ec);
         if (!ec) ws_.handshake("127.0.0.1:" + std::to_string(port), "/", ec);
         ws_.binary(true);

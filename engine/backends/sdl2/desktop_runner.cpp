@@ -111,10 +111,14 @@ int runDesktop(Application& app, const DesktopOptions& options) {
         logError(kTag, "the application opened no window, so there is no frame to save");
         return 1;
     }
-    for (int frame = 0; frame < options.frames && !director.isEnding(); ++frame) {
+    // The first frame is run at once: there is no earlier frame to keep the pace with. Start-up
+    // is timed to its line (scripts/bench-client).
+    if (!director.isEnding()) {
+        director.runFrame(director.getAnimationInterval());
+        logInfo(kTag, "first frame shown");
+    }
+    for (int frame = 1; frame < options.frames && !director.isEnding(); ++frame) {
         director.stepFrames(1);
-        // Start-up is timed to this line (scripts/bench-client).
-        if (frame == 0) logInfo(kTag, "first frame shown");
     }
     reportUnplayed(playing);
     if (!sdl.saveScreenshot(options.screenshotPath)) return 1;

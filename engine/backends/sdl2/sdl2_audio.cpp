@@ -75,6 +75,53 @@ class AudioThread {
 // Mixers open in the process (audio thread only): SDL_mixer's decoders go when the last closes.
 int openMixers = 0;
 
+// SDL_mixer, loaded on the audio thread when the first device opens: it and the decoders it
+// brings are a good part of what a program would otherwise load and map at its start, for effects
+// that may never play. Loaded once and never unloaded.
+struct MixerLibrary {
+    decltype(&Mix_Init) init = nullptr;
+    decltype(&Mix_Quit) quit = nullptr;
+    decltype(&Mix_OpenAudio) openAudio = nullptr;
+    decltype(&Mix_CloseAudio) closeAudio = nullptr;
+    decltype(&Mix_AllocateChannels) allocateChannels = nullptr;
+    decltype(&Mix_Volume) volume = nullptr;
+    decltype(&Mix_LoadWAV_RW) loadWav = nullptr;
+    decltype(&Mix_FreeChunk) freeChunk = nullptr;
+    decltype(&Mix_PlayChannelTimed) playChannel = nullptr;
+    decltype(&Mix_HaltChannel) haltChannel = nullptr;
+    decltype(&Mix_Playing) playing = nullptr;
+    decltype(&Mix_GetChunk) getChunk = nullptr;
+};
+
+template <typename Function>
+bool resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(SDL_LoadFunction(library, name));
+    return function != nullptr;
+}
+
+// The library, or null with SDL's error set when it cannot be loaded.
+const MixerLibrary* mixerLibrary() {
+    static const MixerLibrary* loaded = []() -> const MixerLibrary* {
+        void* library = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+        if (library == nullptr) return nullptr;
+        static MixerLibrary mixer;
+        const bool complete = resolve(library, "Mix_Init", mixer.init) &&
+                              resolve(library, "Mix_Quit", mixer.quit) &&
+                              resolve(library, "Mix_OpenAudio", mixer.openAudio) &&
+                              resolve(library, "Mix_CloseAudio", mixer.closeAudio) &&
+                              resolve(library, "Mix_AllocateChannels", mixer.allocateChannels) &&
+                              resolve(library, "Mix_Volume", mixer.volume) &&
+                              resolve(library, "Mix_LoadWAV_RW", mixer.loadWav) &&
+                              resolve(library, "Mix_FreeChunk", mixer.freeChunk) &&
+                              resolve(library, "Mix_PlayChannelTimed", mixer.playChannel) &&
+                              resolve(library, "Mix_HaltChannel", mixer.haltChannel) &&
+                              resolve(library, "Mix_Playing", mixer.playing) &&
+                              resolve(library, "Mix_GetChunk", mixer.getChunk);
+        return complete ? &mixer : nullptr;
+    }();
+    return loaded;
+}
+
 }  // namespace
 
 std::mutex& subsystemMutex() {
@@ -95,6 +142,7 @@ struct MixerAudio::Mixer {
     unsigned play(const std::string& file, const std::string& path);
     void unload(const std::string& file);
 
+    const MixerLibrary* mix = nullptr;  // set while open
     State state = State::Closed;
     float volume = 1.0f;
     std::map<std::string, Mix_Chunk*> chunks;  // by the name the game used
@@ -114,10 +162,19 @@ bool MixerAudio::Mixer::open() {
         logWarning(kTag, std::string("no audio device, effects are silent: ") + SDL_GetError());
         return false;
     }
-    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
+    const MixerLibrary* library = mixerLibrary();
+    if (library == nullptr) {
+        state = State::Unavailable;
+        logWarning(kTag,
+                   std::string("cannot load SDL_mixer, effects are silent: ") + SDL_GetError());
+        std::lock_guard lock(subsystemMutex());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    if ((library->init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
         logWarning(kTag, std::string("SDL_mixer has no MP3 decoder: ") + Mix_GetError());
     }
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (library->openAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         state = State::Unavailable;
         logWarning(kTag, std::string("cannot open the audio device, effects are silent: ") +
                              Mix_GetError());
@@ -126,7 +183,8 @@ bool MixerAudio::Mixer::open() {
         return false;
     }
     ++openMixers;
-    Mix_AllocateChannels(kChannels);
+    mix = library;
+    mix->allocateChannels(kChannels);
     state = State::Open;
     applyVolume();
     return true;
@@ -135,19 +193,20 @@ bool MixerAudio::Mixer::open() {
 // SDL waits for the device to drain here (about three buffers), which is why nobody waits for it.
 void MixerAudio::Mixer::close() {
     if (state != State::Open) return;
-    Mix_HaltChannel(-1);
-    for (auto& [name, chunk] : chunks) Mix_FreeChunk(chunk);
+    mix->haltChannel(-1);
+    for (auto& [name, chunk] : chunks) mix->freeChunk(chunk);
     chunks.clear();
-    Mix_CloseAudio();
-    if (--openMixers == 0) Mix_Quit();
+    mix->closeAudio();
+    if (--openMixers == 0) mix->quit();
     std::lock_guard lock(subsystemMutex());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     state = State::Closed;
+    mix = nullptr;
 }
 
 void MixerAudio::Mixer::applyVolume() const {
     if (state != State::Open) return;
-    Mix_Volume(-1, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+    mix->volume(-1, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
 }
 
 Mix_Chunk* MixerAudio::Mixer::chunkFor(const std::string& file, const std::string& path) {
@@ -161,7 +220,7 @@ Mix_Chunk* MixerAudio::Mixer::chunkFor(const std::string& file, const std::strin
     // The stream is closed here, not by the mixer: SDL_mixer 2.6 leaks it when the file is not
     // audio.
     SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
-    Mix_Chunk* chunk = stream == nullptr ? nullptr : Mix_LoadWAV_RW(stream, 0);
+    Mix_Chunk* chunk = stream == nullptr ? nullptr : mix->loadWav(stream, 0);
     if (stream != nullptr) SDL_RWclose(stream);
     if (chunk == nullptr) {
         reported.insert(file);
@@ -176,7 +235,7 @@ unsigned MixerAudio::Mixer::play(const std::string& file, const std::string& pat
     Mix_Chunk* chunk = chunkFor(file, path);
     if (chunk == nullptr) return 0;
     // Every channel busy: the effect is dropped, which is what a short click should do.
-    return Mix_PlayChannel(-1, chunk, 0) < 0 ? 0 : 1;
+    return mix->playChannel(-1, chunk, 0, -1) < 0 ? 0 : 1;
 }
 
 void MixerAudio::Mixer::unload(const std::string& file) {
@@ -185,11 +244,11 @@ void MixerAudio::Mixer::unload(const std::string& file) {
     if (found == chunks.end()) return;
     // A chunk still sounding must not be freed under the mixer.
     for (int channel = 0; channel < kChannels; ++channel) {
-        if (Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == found->second) {
-            Mix_HaltChannel(channel);
+        if (mix->playing(channel) != 0 && mix->getChunk(channel) == found->second) {
+            mix->haltChannel(channel);
         }
     }
-    Mix_FreeChunk(found->second);
+    mix->freeChunk(found->second);
     chunks.erase(found);
 }
 

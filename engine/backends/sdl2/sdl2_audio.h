@@ -2,8 +2,9 @@
 // Sound effects through SDL_mixer.
 //
 // Every call on the mixer runs on one audio thread of the process, in the order the calls were
-// made, so opening the device (on the first effect loaded or played), decoding effects and closing
-// the device (when the audio object goes) never hold up the frame loop: a program that ends while
+// made, so opening the device (on the first effect loaded or played, loading SDL_mixer itself the
+// first time), decoding effects and closing the device (when the audio object goes) never hold up
+// the frame loop: a program that ends while
 // its device is still closing does not wait for it, and the next audio object of the same process
 // opens the device after that close. Only playEffect and isDeviceOpen wait, for their own answer
 // (and so for every call made before them). A program that plays nothing never opens the device

@@ -1,7 +1,6 @@
 #include "engine/sdl2_backend.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@
 #include "sdl2_input.h"
 #include "sdl2_painter.h"
 #include "sdl2_pictures.h"
+#include "sdl2_png.h"
 #include "sdl2_text.h"
 
 namespace engine {
@@ -47,8 +47,9 @@ void askForSurface(const SurfaceAttributes& surface) {
 
 }  // namespace
 
-// Frames are drawn into `canvas`, a texture of the window's pixel size, then copied to the window.
-// The canvas keeps the last frame after it is shown, so a screenshot reads exactly what was shown.
+// A screenshot reads the last frame shown. The software renderer (SDL's offscreen driver) draws
+// into the window's own memory, which keeps that frame; any other renderer draws into `canvas`, a
+// texture of the window's pixel size, which is then copied to the window and keeps the frame.
 struct Sdl2Backend::Impl {
     explicit Impl(Sdl2Options options)
         : text(std::move(options.defaultFont)), painter(pictures, text) {}
@@ -68,7 +69,10 @@ struct Sdl2Backend::Impl {
     int canvasWidth = 0;
     int canvasHeight = 0;
     bool videoStarted = false;
+    bool windowKeepsFrame = false;  // the software renderer: no canvas needed
     bool canvasFailed = false;
+    int shownWidth = 0;  // the output size of the last frame shown
+    int shownHeight = 0;
     bool redrawNeeded = false;  // the platform has lost or resized what was last shown
     std::uint64_t presented = 0;
     std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
@@ -97,6 +101,7 @@ bool Sdl2Backend::Impl::createRenderer() {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
+    windowKeepsFrame = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     logInfo(kTag, std::string("video driver ") + (driver != nullptr ? driver : "?") +
                       ", renderer " + (info.name != nullptr ? info.name : "?"));
     pictures.setRenderer(renderer);
@@ -254,7 +259,7 @@ bool Sdl2Backend::needsRedraw() const {
     int height = 0;
     SDL_GetRendererOutputSize(impl_->renderer, &width, &height);
     if (width <= 0 || height <= 0) return false;  // minimised: nothing to show
-    return width != impl_->canvasWidth || height != impl_->canvasHeight;
+    return width != impl_->shownWidth || height != impl_->shownHeight;
 }
 
 void Sdl2Backend::present(const DrawList& frame, Size designSize) {
@@ -263,7 +268,7 @@ void Sdl2Backend::present(const DrawList& frame, Size designSize) {
     int height = 0;
     SDL_GetRendererOutputSize(impl_->renderer, &width, &height);
     if (width <= 0 || height <= 0) return;  // minimised
-    const bool toCanvas = impl_->ensureCanvas(width, height);
+    const bool toCanvas = !impl_->windowKeepsFrame && impl_->ensureCanvas(width, height);
     if (toCanvas) SDL_SetRenderTarget(impl_->renderer, impl_->canvas);
     SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
     SDL_RenderClear(impl_->renderer);
@@ -276,6 +281,8 @@ void Sdl2Backend::present(const DrawList& frame, Size designSize) {
     SDL_RenderPresent(impl_->renderer);
     impl_->text.endFrame();
     impl_->redrawNeeded = false;
+    impl_->shownWidth = width;
+    impl_->shownHeight = height;
     ++impl_->presented;
 }
 
@@ -284,25 +291,30 @@ std::uint64_t Sdl2Backend::presentedFrames() const {
 }
 
 bool Sdl2Backend::saveScreenshot(const std::string& pngPath) {
-    if (impl_->presented == 0 || impl_->canvas == nullptr) {
+    const bool kept = impl_->windowKeepsFrame || impl_->canvas != nullptr;
+    if (impl_->presented == 0 || !kept) {
         logError(kTag, "no frame to save to '" + pngPath + "': nothing has been shown yet");
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
-        0, impl_->canvasWidth, impl_->canvasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    const int width = impl_->windowKeepsFrame ? impl_->shownWidth : impl_->canvasWidth;
+    const int height = impl_->windowKeepsFrame ? impl_->shownHeight : impl_->canvasHeight;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) {
         logError(kTag, std::string("cannot save a screenshot: ") + SDL_GetError());
         return false;
     }
-    SDL_SetRenderTarget(impl_->renderer, impl_->canvas);
-    const bool read = SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+    SDL_SetRenderTarget(impl_->renderer, impl_->windowKeepsFrame ? nullptr : impl_->canvas);
+    const bool read = SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32,
                                            surface->pixels, surface->pitch) == 0;
     SDL_SetRenderTarget(impl_->renderer, nullptr);
     bool saved = false;
+    std::string error;
     if (!read) {
         logError(kTag, std::string("cannot read the frame's pixels: ") + SDL_GetError());
-    } else if (IMG_SavePNG(surface, pngPath.c_str()) != 0) {
-        logError(kTag, "cannot write '" + pngPath + "': " + IMG_GetError());
+    } else if (!sdl2::writePng(pngPath, static_cast<const unsigned char*>(surface->pixels),
+                               surface->w, surface->h, surface->pitch, error)) {
+        logError(kTag, "cannot write '" + pngPath + "': " + error);
     } else {
         saved = true;
     }
