@@ -43,8 +43,8 @@ TEST_P(Replay, EverySeedAndRegressionCaseKeepsTheHarnessPromises) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Harnesses, Replay, testing::ValuesIn(trelline::fuzz::kHarnesses),
-                         [](const testing::TestParamInfo<trelline::fuzz::Harness>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<trelline::fuzz::Harness>& param) {
+                             return std::string(param.param.name);
                          });
 
 }  // namespace

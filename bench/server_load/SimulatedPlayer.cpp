@@ -61,23 +61,18 @@ void SimulatedPlayer::joinRandomRoom() {
 }
 
 void SimulatedPlayer::sendKeepBusy() {
-    net::post(ws_.get_executor(), [self = shared_from_this()] {
-        const auto frame = std::make_shared<const wire::Bytes>(wire::encode(wire::ClientMessage(
-            wire::RaiseEvent{0, false, 0, 0, wire::Value{++self->keepBusyCounter_}})));
-        self->send(frame, true);
-    });
+    const auto frame = std::make_shared<const wire::Bytes>(wire::encode(
+        wire::ClientMessage(wire::RaiseEvent{0, false, 0, 0, wire::Value{++keepBusyCounter_}})));
+    send(frame, true);
 }
 
 void SimulatedPlayer::sendMove() {
-    net::post(ws_.get_executor(), [self = shared_from_this()] {
-        const int move = self->nextMove_++;
-        if (move >= kMaxMoves) return;
-        self->moveSentAt_[static_cast<std::size_t>(move)].store(
-            Clock::now().time_since_epoch().count());
-        const auto frame = std::make_shared<const wire::Bytes>(wire::encode(
-            wire::ClientMessage(wire::RaiseEvent{1, true, 0, 0, wire::Value{std::int32_t{move}}})));
-        self->send(frame, false);
-    });
+    const int move = nextMove_++;
+    if (move >= kMaxMoves) return;
+    moveSentAt_[static_cast<std::size_t>(move)].store(Clock::now().time_since_epoch().count());
+    const auto frame = std::make_shared<const wire::Bytes>(wire::encode(
+        wire::ClientMessage(wire::RaiseEvent{1, true, 0, 0, wire::Value{std::int32_t{move}}})));
+    send(frame, false);
 }
 
 void SimulatedPlayer::close() {

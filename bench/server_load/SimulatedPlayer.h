@@ -44,9 +44,10 @@ class SimulatedPlayer : public std::enable_shared_from_this<SimulatedPlayer> {
     void connect(std::uint16_t port, const std::string& appId);
     void createRoom(const std::string& name);
     void joinRandomRoom();
-    void sendKeepBusy();  // any thread
-    void sendMove();      // any thread
-    void close();         // any thread
+    // On the player's own I/O thread (its pacer runs there).
+    void sendKeepBusy();
+    void sendMove();
+    void close();  // any thread
 
     [[nodiscard]] int index() const { return index_; }
     [[nodiscard]] const std::string& roomName() const { return roomName_; }

@@ -16,6 +16,8 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <charconv>
 #include <cstdio>
@@ -107,6 +109,52 @@ double ms(double micros) {
     return micros / 1000.0;
 }
 
+// The traffic of one I/O thread's players, on that thread: real clients do not tick in step, so
+// the players are spread over eight slices of each 60 Hz frame (by index); each sends a keep-busy
+// event every frame and a move once a second, the players' moves spread over the 60 frames.
+class Pacer : public std::enable_shared_from_this<Pacer> {
+  public:
+    Pacer(boost::asio::io_context& ioc, std::vector<SimulatedPlayer*> players,
+          Clock::time_point start, Clock::time_point end)
+        : timer_(ioc), players_(std::move(players)), start_(start), end_(end) {}
+
+    void begin() {
+        boost::asio::post(timer_.get_executor(), [self = shared_from_this()] { self->wait(); });
+    }
+
+  private:
+    static constexpr auto kFrame = std::chrono::microseconds(16667);
+    static constexpr int kSlices = 8;
+
+    void wait() {
+        const auto at = start_ + kFrame * frame_ + kFrame * slice_ / kSlices;
+        if (at >= end_) return;
+        timer_.expires_at(at);
+        timer_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+            if (!ec) self->tick();
+        });
+    }
+    void tick() {
+        for (SimulatedPlayer* p : players_) {
+            if (p->index() % kSlices != slice_) continue;
+            p->sendKeepBusy();
+            if ((p->index() + frame_) % 60 == 0) p->sendMove();
+        }
+        if (++slice_ == kSlices) {
+            slice_ = 0;
+            ++frame_;
+        }
+        wait();
+    }
+
+    boost::asio::steady_timer timer_;
+    std::vector<SimulatedPlayer*> players_;
+    Clock::time_point start_;
+    Clock::time_point end_;
+    int frame_ = 0;
+    int slice_ = 0;
+};
+
 // One row of the table: the floors, then players paired, traffic for `seconds`, figures printed.
 bool runStep(int playerCount, const Options& options, ServerChild& server,
              const std::string& appId) {
@@ -177,21 +225,17 @@ bool runStep(int playerCount, const Options& options, ServerChild& server,
     const ProcessStats toolBefore = readProcessStats(getpid());
     counters.measuring = true;
     const auto start = Clock::now();
-    // Real clients do not tick in step: the players are spread over eight slices of each frame.
-    constexpr auto kFrame = std::chrono::microseconds(16667);
-    constexpr int kSlices = 8;
-    for (int frame = 0; Clock::now() - start < std::chrono::seconds(options.seconds); ++frame) {
-        for (int slice = 0; slice < kSlices; ++slice) {
-            std::this_thread::sleep_until(start + kFrame * frame + kFrame * slice / kSlices);
-            for (std::size_t i = static_cast<std::size_t>(slice); i < players.size();
-                 i += kSlices) {
-                auto& p = players[i];
-                p->sendKeepBusy();
-                // Each player moves once a second, the players spread over the 60 frames.
-                if ((p->index() + frame) % 60 == 0) p->sendMove();
-            }
-        }
+    const auto end = start + std::chrono::seconds(options.seconds);
+    // Each I/O thread paces its own players, so no thread hands work to another per message.
+    std::vector<std::shared_ptr<Pacer>> pacers;
+    for (std::size_t c = 0; c < contexts.size(); ++c) {
+        std::vector<SimulatedPlayer*> own;
+        for (std::size_t i = c; i < players.size(); i += contexts.size())
+            own.push_back(players[i].get());
+        pacers.push_back(std::make_shared<Pacer>(*contexts[c], std::move(own), start, end));
+        pacers.back()->begin();
     }
+    std::this_thread::sleep_until(end);
     std::this_thread::sleep_for(200ms);  // let the last relays arrive
     counters.measuring = false;
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();

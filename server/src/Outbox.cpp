@@ -52,6 +52,8 @@ void Outbox::dropUnstarted() {
 }
 
 void Outbox::clear() {
+    // A burst's buffer is not kept for ever: most connections only ever queue a few small frames.
+    if (bytes_.capacity() > kCompactAfter) bytes_ = std::vector<std::uint8_t>();
     bytes_.clear();
     head_ = 0;
     marks_.clear();

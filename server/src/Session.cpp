@@ -24,9 +24,10 @@ constexpr std::size_t kMaxIdentityBytes = 128;
 constexpr std::size_t kMaxAppFieldBytes = 64;
 // The time a closing handshake may take before the socket is closed anyway.
 constexpr auto kCloseTimeout = 5s;
-// Input is read in pieces of at least this much free room.
+// Input is read into one buffer per thread of at least this size; a connection keeps only the
+// start of a frame not yet complete.
+constexpr std::size_t kReadBuffer = 64 * 1024;
 constexpr std::size_t kReadRoom = 4096;
-constexpr std::size_t kInitialInput = 16 * 1024;
 // Reads per readiness report; the rest waits a turn, so one client cannot hold the loop.
 constexpr int kReadsPerTurn = 4;
 }  // namespace
@@ -101,10 +102,9 @@ void Session::start(int fd, std::string host, std::vector<std::uint8_t> early) {
     stage_ = Stage::hello;
     lastReceived_ = loop_.now();
     helloDeadline_ = loop_.now() + std::chrono::milliseconds(settings_.helloTimeoutMs);
-    in_.resize(std::max(kInitialInput, early.size() + kReadRoom));
-    std::copy(early.begin(), early.end(), in_.begin());
-    inEnd_ = early.size();
-    processInput();
+    in_ = std::move(early);
+    const std::size_t used = processInput(in_.data(), in_.size());
+    in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(used));
     if (stopRequested_) closeAfter(ws::kCloseGoingAway, "server stopping", false);
 }
 
@@ -126,15 +126,25 @@ void Session::onReady(std::uint32_t events) {
 }
 
 void Session::readAvailable() {
+    static thread_local std::vector<std::uint8_t> buffer;
     for (int round = 0; round < kReadsPerTurn && fd_ >= 0; ++round) {
-        if (in_.size() - inEnd_ < kReadRoom) in_.resize(inEnd_ + kReadRoom);
-        const std::size_t space = in_.size() - inEnd_;
-        const ssize_t n = ::recv(fd_, in_.data() + inEnd_, space, MSG_DONTWAIT);
+        // What is kept of an incomplete frame goes first, with room for the whole frame.
+        const std::size_t kept = in_.size();
+        const std::size_t frame = ws::FrameReader::frameBytes(in_.data(), kept);
+        const std::size_t wanted = std::max({kReadBuffer, kept + kReadRoom, frame});
+        if (buffer.size() < wanted) buffer.resize(wanted);
+        std::copy(in_.begin(), in_.end(), buffer.begin());
+        const std::size_t space = buffer.size() - kept;
+        const ssize_t n = ::recv(fd_, buffer.data() + kept, space, MSG_DONTWAIT);
         if (n > 0) {
             lastReceived_ = loop_.now();
             pingSent_ = false;
-            inEnd_ += static_cast<std::size_t>(n);
-            processInput();
+            const std::size_t size = kept + static_cast<std::size_t>(n);
+            in_.clear();
+            const std::size_t used = processInput(buffer.data(), size);
+            if (fd_ >= 0 && !discarding_)
+                in_.assign(buffer.begin() + static_cast<std::ptrdiff_t>(used),
+                           buffer.begin() + static_cast<std::ptrdiff_t>(size));
             // A short read emptied the socket; the loop reports it again when more comes.
             if (static_cast<std::size_t>(n) < space) return;
             continue;
@@ -146,20 +156,18 @@ void Session::readAvailable() {
     }
 }
 
-void Session::processInput() {
-    if (discarding_) {
-        inStart_ = inEnd_ = 0;
-        return;
-    }
-    while (fd_ >= 0 && inStart_ < inEnd_) {
+std::size_t Session::processInput(std::uint8_t* data, std::size_t size) {
+    if (discarding_) return size;
+    std::size_t at = 0;
+    while (fd_ >= 0 && at < size) {
         std::size_t used = 0;
         boost::system::error_code error;
-        const ws::Inbound piece =
-            reader_.next(in_.data() + inStart_, inEnd_ - inStart_, used, error);
-        inStart_ += used;
+        const ws::Inbound piece = reader_.next(data + at, size - at, used, error);
+        at += used;
         if (error) {
             const bool tooBig = error == boost::beast::websocket::error::message_too_big;
-            return failConnection(tooBig ? ws::kCloseTooBig : ws::kCloseProtocolError, error);
+            failConnection(tooBig ? ws::kCloseTooBig : ws::kCloseProtocolError, error);
+            return size;
         }
         if (piece.kind == ws::Inbound::Kind::none) break;
         switch (piece.kind) {
@@ -176,18 +184,7 @@ void Session::processInput() {
                 break;  // pongs only tell that the client is there
         }
     }
-    if (fd_ < 0) return;
-    // Keep the unread rest at the front, in room enough for the frame it begins (its header has
-    // passed the size limit, or the reader would have refused it).
-    if (inStart_ == inEnd_) {
-        inStart_ = inEnd_ = 0;
-    } else if (inStart_ > 0) {
-        std::memmove(in_.data(), in_.data() + inStart_, inEnd_ - inStart_);
-        inEnd_ -= inStart_;
-        inStart_ = 0;
-    }
-    const std::size_t frame = ws::FrameReader::frameBytes(in_.data(), inEnd_);
-    if (frame > in_.size()) in_.resize(frame);
+    return fd_ >= 0 ? at : size;
 }
 
 void Session::onMessage(bool text, std::span<const std::uint8_t> payload) {
@@ -325,7 +322,7 @@ void Session::failConnection(std::uint16_t closeCode, boost::system::error_code 
         log_.line(label() + " dropped: WebSocket protocol violation (" + error.message() + ")");
     stage_ = Stage::closing;
     discarding_ = true;  // what follows the violation is not read as frames
-    inStart_ = inEnd_ = 0;
+    in_.clear();
     leaveLobby();
     closeDeadline_ = loop_.now() + kCloseTimeout;
     queueClose(closeCode, {}, false);

@@ -91,7 +91,9 @@ class Session final : public std::enable_shared_from_this<Session>,
 
     void start(int fd, std::string host, std::vector<std::uint8_t> early);
     void readAvailable();
-    void processInput();
+    // Handles the complete pieces of data[0, size); returns the bytes taken (the rest begins an
+    // incomplete frame).
+    std::size_t processInput(std::uint8_t* data, std::size_t size);
     void onMessage(bool text, std::span<const std::uint8_t> payload);
     void onCloseFrame(std::uint16_t code);
     void handle(const wire::ClientMessage& message);
@@ -136,9 +138,7 @@ class Session final : public std::enable_shared_from_this<Session>,
     Clock::time_point lastReceived_{};
     Clock::time_point helloDeadline_{};
     Clock::time_point closeDeadline_{};
-    std::vector<std::uint8_t> in_;
-    std::size_t inStart_ = 0;
-    std::size_t inEnd_ = 0;
+    std::vector<std::uint8_t> in_;  // the start of a frame not yet complete
 
     // Any thread, under outMutex_. The descriptor is written only on the home loop, under the
     // mutex; other threads use it under the mutex, so it is never closed under their feet.

@@ -112,6 +112,11 @@ void GameScene::updateCellImage(engine::CustomEvent* event) {
     const int mover = gameManager->getCurrentPlayerIndex();
     const engine::Vec2 centre = getCellPositionForIndex(cell);
 
+    // The turn lock is released whatever happens to the picture: a missing frame (logged by the
+    // sprite) must cost the picture, not every later move.
+    runAction(
+        engine::actions::sequence({engine::actions::delay(0.4f),
+                                   engine::actions::call([this] { disableTurnInProgress(); })}));
     const std::string& icon = mover == 1 ? GUIIDs::IMG_ICON_X : GUIIDs::IMG_ICON_O;
     engine::Sprite* piece = engine::Sprite::createWithFrameName(icon + "_1.png");
     if (piece == nullptr) return;
@@ -127,9 +132,6 @@ void GameScene::updateCellImage(engine::CustomEvent* event) {
     }
     addChild(piece, 0);
     placedSprites.push_back(piece);
-    runAction(
-        engine::actions::sequence({engine::actions::delay(0.4f),
-                                   engine::actions::call([this] { disableTurnInProgress(); })}));
 }
 
 void GameScene::playPieceAnimation(engine::Sprite* piece, engine::Vec2 position,

@@ -142,7 +142,8 @@ TEST_F(HostilePeerMatch, NothingItSendsChangesTheBoardBeyondTheRulesNorTouchesTh
             << serverLog();
         EXPECT_EQ(game.report().at("board"), "X...O....") << item.what;
     }
-    // Taken cells, its own and the game's.
+    // Taken cells, its own and the game's (the screen dropped one move already, the out-of-turn
+    // one).
     int drops = 1;
     for (int taken : {4, 0}) {
         ASSERT_TRUE(peer.move(taken));
@@ -177,11 +178,11 @@ TEST_F(HostilePeerMatch, NothingItSendsChangesTheBoardBeyondTheRulesNorTouchesTh
     expected.push_back(opening);
     EXPECT_THAT(positionsIn(game.boards()), ElementsAreArray(expected));
 
-    // A flood on the peer's turn: one move is played, the rest are refused, none later.
-    const int reply = 4;
+    // The game answers in the middle; then a flood on the peer's turn: one move is played, the
+    // rest are refused, and none comes back later.
     ASSERT_TRUE(game.must("wait ready"));
-    ASSERT_TRUE(game.must("tap cell " + std::to_string(reply)));
-    ASSERT_EQ(peer.opponentMove(), reply);
+    ASSERT_TRUE(game.must("tap cell 4"));
+    ASSERT_EQ(peer.opponentMove(), 4);
     const std::string beforeFlood = game.report().at("board");
     for (int i = 0; i < 100; ++i) ASSERT_TRUE(peer.move(i % 9));
     ASSERT_TRUE(peer.send(wire::Value(std::int32_t{1234567})));

@@ -1,8 +1,11 @@
 #pragma once
 // Pictures decoded with SDL_image, kept by full path until released.
 //
-// A picture loaded before the renderer exists is kept as a surface and becomes a texture when first
-// drawn. A file that cannot be read is logged once and not tried again until loaded explicitly.
+// Loading a PNG or JPEG file reads only the size its header gives; the pixels are decoded when the
+// picture is first drawn, so a picture that is loaded but never shown (a hidden notice, a pop-up's
+// backdrop before it opens) costs no memory. Other formats are decoded at once and kept as a
+// surface until first drawn. A file that cannot be read is logged once and not tried again until
+// loaded explicitly.
 #include <SDL.h>
 
 #include <map>
@@ -32,12 +35,14 @@ class PictureCache {
 
   private:
     struct Picture {
-        SDL_Surface* surface = nullptr;  // until a texture is made
+        SDL_Surface* surface = nullptr;  // decoded, until a texture is made
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
     };
     static void destroy(Picture& picture);
+    // Reads the pixels into `picture.surface`; false (logged once) when the file cannot be read.
+    bool decode(const std::string& fullPath, Picture& picture);
     bool makeTexture(const std::string& fullPath, Picture& picture);
 
     SDL_Renderer* renderer_ = nullptr;
