@@ -101,11 +101,33 @@ bool seedRandomGenerator() {
     return true;
 }
 
-// A value from a peer as a log line shows it: its type and a short escaped form, so that a peer can
-// neither write lines of its own into this log nor fill it. Texts show their length and their first
-// characters, with everything outside printable ASCII escaped.
-constexpr std::size_t kShownCharacters = 24;
+// A peer's text as a log line shows it: its first `count` characters, with everything outside
+// printable ASCII escaped, so that the peer can neither write lines of its own into the log nor
+// fill it.
+std::wstring escapedPrefix(std::wstring_view text, std::size_t count) {
+    std::wstring shown;
+    for (const wchar_t c : text.substr(0, count)) {
+        if (c == L'\\' || c == L'"') {
+            shown += L'\\';
+            shown += c;
+        } else if (c >= 0x20 && c < 0x7f) {
+            shown += c;
+        } else if (c == L'\n') {
+            shown += L"\\n";
+        } else {
+            wchar_t escaped[16];
+            std::swprintf(escaped, std::size(escaped), L"\\u{%x}", static_cast<unsigned int>(c));
+            shown += escaped;
+        }
+    }
+    return shown;
+}
 
+constexpr std::size_t kShownCharacters = 24;
+constexpr std::size_t kShownRoomNameCharacters = 64;
+
+// A value from a peer as a log line shows it: its type and a short escaped form. Texts show their
+// length and their first characters.
 std::wstring describeForLog(const Object& value) {
     return std::visit(
         [](const auto& v) -> std::wstring {
@@ -116,22 +138,8 @@ std::wstring describeForLog(const Object& value) {
                 return v ? L"bool true" : L"bool false";
             } else if constexpr (std::is_same_v<T, JString>) {
                 const std::wstring_view text(v.cstr(), v.length());
-                std::wstring shown = L"text of " + std::to_wstring(text.size()) + L" characters \"";
-                for (const wchar_t c : text.substr(0, kShownCharacters)) {
-                    if (c == L'\\' || c == L'"') {
-                        shown += L'\\';
-                        shown += c;
-                    } else if (c >= 0x20 && c < 0x7f) {
-                        shown += c;
-                    } else if (c == L'\n') {
-                        shown += L"\\n";
-                    } else {
-                        wchar_t escaped[16];
-                        std::swprintf(escaped, std::size(escaped), L"\\u{%x}",
-                                      static_cast<unsigned int>(c));
-                        shown += escaped;
-                    }
-                }
+                std::wstring shown = L"text of " + std::to_wstring(text.size()) +
+                                     L" characters \"" + escapedPrefix(text, kShownCharacters);
                 shown += text.size() > kShownCharacters ? L"\"..." : L"\"";
                 return shown;
             } else {
@@ -359,7 +367,10 @@ void NetworkLogic::roomRequestReturn(const wchar_t* function, const wchar_t* ope
         return;
     }
     NETWORK_LOG(DebugLevel::INFO, function, L"localPlayerNr: %d", localPlayerNr);
-    writeLine(L"... room " + client.getCurrentlyJoinedRoom().getName() + successText);
+    // The name of a joined room is its creator's choice.
+    const std::wstring room = client.getCurrentlyJoinedRoom().getName().wstring();
+    writeLine(L"... room " + escapedPrefix(room, kShownRoomNameCharacters) +
+              (room.size() > kShownRoomNameCharacters ? L"..." : L"") + successText);
     writeLine(L"regularly sending dummy events now");
     stateAccessor.setState(JOINED);
 }

@@ -1,20 +1,24 @@
-// The client's figures, each beside its yardstick measured in the same run, one row per figure:
+// The client's figures, each beside its yardstick measured in the same run, one row per figure of
+// scripts/bench's table (no header):
 //
-//   figure | measured | yardstick | ratio | aim
+//   | figure | measured | yardstick | ratio | aim |
 //
 //   client_bench --trelline PATH --floor PATH --rest-cpu PATH [--runs N]
 //
 // Every program runs as a process of its own on SDL's offscreen video and dummy audio drivers, with
 // a settings folder of its own and a room-server address where nothing listens. Measured and
-// yardstick runs take turns, N times each (default 3); a row shows the medians.
+// yardstick runs take turns, N times each (default 5); a row shows the medians.
 //   - CPU per frame at rest: client_rest_cpu on the main menu and on the game screen against
 //     sdl_window_floor's empty clear-and-present loop, both paced at 60 Hz.
-//   - Start to first frame: from the spawn of `trelline --screenshot FILE --frames 1` to its line
-//     saying the first frame is shown, against the same line of sdl_window_floor.
+//   - Start: from the spawn of `trelline --screenshot FILE --frames 1` to its line saying the first
+//     frame is shown, and to the end of the whole process, each against sdl_window_floor doing the
+//     same (its frame saved by the same PNG writer).
 //   - Exit: from the line that reports the saved frame to the end of the process, on the main menu
 //     and on the game screen (whose effects have opened the audio device).
-//   - Peak memory: the process's peak resident size on the main menu and on the game screen against
-//     the window program's plus the decoded pictures on screen (as client_rest_cpu reports them).
+//   - Peak memory: on the main menu and on the game screen, the peak resident size (every page of
+//     every library the process touched counts) and the peak anonymous memory (what the process
+//     allocated: heap, pictures, buffers; sampled every 2 ms), each against the window program's
+//     plus the decoded pictures on screen (as client_rest_cpu reports them).
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -52,11 +56,22 @@ constexpr std::string_view kSaved = "saved frame";
 
 struct Outcome {
     bool ok = false;
+    double wall = -1.0;        // seconds from the spawn to the end of the process
     double firstFrame = -1.0;  // seconds from the spawn to kFirstFrame; -1 when it never came
     double afterSaved = -1.0;  // seconds from kSaved to the end; -1 when it never came
     double peakMiB = 0.0;      // peak resident size
+    double peakAnonMiB = 0.0;  // peak anonymous resident memory, as sampled
     std::string output;        // standard output and error, together
 };
+
+// The process's anonymous resident memory now, in MiB (0 once it is gone).
+double anonymousMiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("RssAnon:", 0) == 0) return std::strtod(line.c_str() + 8, nullptr) / 1024.0;
+    }
+    return 0.0;
+}
 
 // Runs `args` to its end, timing kFirstFrame and kSaved as they arrive.
 Outcome run(const std::vector<std::string>& args) {
@@ -83,6 +98,10 @@ Outcome run(const std::vector<std::string>& args) {
     double savedAt = -1.0;
     char buffer[4096];
     for (;;) {
+        pollfd output{pipeEnds[0], POLLIN, 0};
+        const int ready = poll(&output, 1, 2);
+        outcome.peakAnonMiB = std::max(outcome.peakAnonMiB, anonymousMiB(pid));
+        if (ready == 0) continue;
         const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
         if (got <= 0) break;
         outcome.output.append(buffer, static_cast<std::size_t>(got));
@@ -96,6 +115,7 @@ Outcome run(const std::vector<std::string>& args) {
     wait4(pid, &status, 0, &usage);
     const double end = now();
     outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    outcome.wall = end - start;
     if (savedAt >= 0) outcome.afterSaved = end - savedAt;
     outcome.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     if (!outcome.ok) {
@@ -128,10 +148,15 @@ std::string num(double value, int decimals) {
     return text.str();
 }
 
+// One row of scripts/bench's table. Less is better in every row here: a ratio below 1 is shown as
+// how many times faster (or smaller) the figure is.
 void row(const std::string& figure, const std::string& measured, const std::string& yardstick,
          double ratio, const std::string& aim) {
-    std::printf("%s | %s | %s | %s | %s\n", figure.c_str(), measured.c_str(), yardstick.c_str(),
-                (num(ratio, 2) + "×").c_str(), aim.c_str());
+    const std::string times = !(ratio > 0.0) ? std::string("-")
+                              : ratio < 1.0  ? num(1.0 / ratio, ratio > 0.1 ? 2 : 0) + "× faster"
+                                             : num(ratio, 2) + "×";
+    std::printf("| %s | %s | %s | %s | %s |\n", figure.c_str(), measured.c_str(), yardstick.c_str(),
+                times.c_str(), aim.c_str());
     std::fflush(stdout);
 }
 
@@ -156,14 +181,16 @@ struct Samples {
     }
 };
 
+constexpr int kRestFrames = 240;
+
 // The CPU rows: the menu and the game screen at rest, and the empty loop, in turns.
 void measureRest(const Paths& paths, int runs, Samples& samples, std::string& tap) {
+    const std::string frames = std::to_string(kRestFrames);
     for (int i = 0; i < runs; ++i) {
         for (const char* screen : {"menu", "game"}) {
-            const Outcome rest = run({paths.restCpu, screen});
+            const Outcome rest = run({paths.restCpu, screen, "--frames", frames});
             const std::string name = screen;
             samples.add(name + ".cpu", field(rest.output, "cpu_us_per_frame"));
-            samples.add(name + ".wall", field(rest.output, "wall_us_per_frame"));
             samples.add(name + ".presented", field(rest.output, "presented"));
             samples.add(name + ".pixels", field(rest.output, "pictures_on_screen_bytes"));
             const std::size_t at = rest.output.find("tapped ");
@@ -171,9 +198,9 @@ void measureRest(const Paths& paths, int runs, Samples& samples, std::string& ta
                 tap = rest.output.substr(at + 7, rest.output.find('\n', at) - at - 7);
             }
         }
-        const Outcome loop = run({paths.floor, "--frames", "300", "--measure-from", "60"});
+        const Outcome loop = run(
+            {paths.floor, "--frames", std::to_string(60 + kRestFrames), "--measure-from", "60"});
         samples.add("loop.cpu", field(loop.output, "cpu_us_per_frame"));
-        samples.add("loop.wall", field(loop.output, "wall_us_per_frame"));
     }
 }
 
@@ -192,18 +219,23 @@ void measureProcesses(const Paths& paths, int runs, const std::filesystem::path&
     for (int i = 0; i < runs; ++i) {
         const Outcome first = run(with({"--screenshot", shot, "--frames", "1"}));
         samples.add("start.game", first.firstFrame);
+        samples.add("whole.game", first.wall);
         samples.add("exit.menu", first.afterSaved);
         const Outcome floor = run({paths.floor, "--frames", "1", "--screenshot", shot});
         samples.add("start.floor", floor.firstFrame);
+        samples.add("whole.floor", floor.wall);
         samples.add("exit.floor", floor.afterSaved);
         const Outcome menu = run(with({"--screenshot", shot, "--frames", "90"}));
         samples.add("peak.menu", menu.peakMiB);
+        samples.add("anon.menu", menu.peakAnonMiB);
         const Outcome played =
             run(with({"--input", script, "--screenshot", shot, "--frames", "90"}));
         samples.add("peak.game", played.peakMiB);
+        samples.add("anon.game", played.peakAnonMiB);
         samples.add("exit.game", played.afterSaved);
         const Outcome floorPeak = run({paths.floor, "--frames", "90", "--screenshot", shot});
         samples.add("peak.floor", floorPeak.peakMiB);
+        samples.add("anon.floor", floorPeak.peakAnonMiB);
     }
 }
 
@@ -216,9 +248,9 @@ void printRows(const Samples& s) {
     for (const auto& [key, name] :
          {std::pair<std::string, std::string>{"menu", "main menu"}, {"game", "game screen"}}) {
         const double cpu = s[key + ".cpu"];
-        row("client CPU per frame at rest, " + name,
-            num(cpu, 0) + " µs, " + ofACore(cpu) + ", " + num(s[key + ".presented"], 0) +
-                " of 240 frames drawn",
+        row("client CPU per frame at 60 Hz at rest, " + name,
+            num(cpu, 0) + " µs, " + ofACore(cpu) + ", " + num(s[key + ".presented"], 0) + " of " +
+                std::to_string(kRestFrames) + " frames drawn",
             num(loop, 0) + " µs, " + ofACore(loop) + ": empty SDL clear-and-present loop",
             cpu / loop, "≤ 1.5× the loop; ≤ 2 % of a core");
     }
@@ -226,6 +258,10 @@ void printRows(const Samples& s) {
         num(s["start.game"] * 1e3, 0) + " ms",
         num(s["start.floor"] * 1e3, 0) + " ms: minimal SDL window program",
         s["start.game"] / s["start.floor"], "≤ 2×");
+    row("whole process (--screenshot --frames 1: start, first frame saved, exit)",
+        num(s["whole.game"] * 1e3, 0) + " ms",
+        num(s["whole.floor"] * 1e3, 0) + " ms: minimal SDL window program saving its frame alike",
+        s["whole.game"] / s["whole.floor"], "≤ 2×");
     for (const auto& [key, name] : {std::pair<std::string, std::string>{"menu", "main menu"},
                                     {"game", "game screen, audio open"}}) {
         row("exit after the last frame (once saved), " + name,
@@ -233,22 +269,26 @@ void printRows(const Samples& s) {
             num(s["exit.floor"] * 1e3, 1) + " ms: minimal SDL window program",
             s["exit." + key] / s["exit.floor"], "≤ 20 ms");
     }
-    const double floorPeak = s["peak.floor"];
     const double mib = 1024.0 * 1024.0;
     const double menuPixels = s["menu.pixels"] / mib;
     // The game screen's run shows the menu first: its peak may come from either screen.
     const double gamePixels = std::max(menuPixels, s["game.pixels"] / mib);
-    for (const auto& [key, pixels, name] :
-         {std::tuple<std::string, double, std::string>{"menu", menuPixels, "main menu"},
-          {"game", gamePixels, "game screen after the menu"}}) {
-        const double yardstick = floorPeak + pixels;
-        const double peak = s["peak." + key];
-        row("peak memory, " + name,
-            num(peak, 1) + " MiB (" + num(peak - yardstick, 1) + " over the yardstick)",
-            num(yardstick, 1) + " MiB: minimal SDL window program " + num(floorPeak, 1) +
-                " + pictures on screen " + num(pixels, 1),
-            peak / yardstick,
-            "≤ " + num(yardstick + 1.5 * pixels, 1) + " MiB (yardstick + 1.5 × the pictures)");
+    for (const auto& [kind, what] :
+         {std::pair<std::string, std::string>{"peak", "peak memory, resident"},
+          {"anon", "peak memory, anonymous"}}) {
+        const double floor = s[kind + ".floor"];
+        for (const auto& [key, pixels, name] :
+             {std::tuple<std::string, double, std::string>{"menu", menuPixels, "main menu"},
+              {"game", gamePixels, "game screen after the menu"}}) {
+            const double yardstick = floor + pixels;
+            const double peak = s[kind + "." + key];
+            row(what + ", " + name,
+                num(peak, 1) + " MiB (" + num(peak - yardstick, 1) + " over the yardstick)",
+                num(yardstick, 1) + " MiB: minimal SDL window program " + num(floor, 1) +
+                    " + pictures on screen " + num(pixels, 1),
+                peak / yardstick,
+                "≤ " + num(yardstick + 1.5 * pixels, 1) + " MiB (yardstick + 1.5 × the pictures)");
+        }
     }
 }
 
@@ -256,7 +296,7 @@ void printRows(const Samples& s) {
 
 int main(int argc, char** argv) {
     Paths paths;
-    int runs = 3;
+    int runs = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view option = argv[i];
         const std::string value = argv[i + 1];

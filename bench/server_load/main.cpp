@@ -49,7 +49,18 @@ struct Options {
 
 constexpr const char* kUsage =
     "usage: trelline-server-load [--players 100,1000,5000] [--seconds 5] [--client-threads 8]\n"
-    "                            [--server-threads N] [--server PATH] [--server-cpu N] [--keys]\n";
+    "                            [--server-threads N] [--server PATH] [--server-cpu N] [--keys]\n"
+    "\n"
+    "Starts trelline-server (PATH, default the one built beside this tool; --server-threads N\n"
+    "passes --threads N; --server-cpu N runs it on CPU N only) and, per player count, pairs\n"
+    "that many simulated players in two-player rooms; each sends a keep-busy event at 60 Hz\n"
+    "and a move once a second for --seconds. One row per step: messages per second to the\n"
+    "server and relayed to clients, move relay time sender to partner (p50, p99, max, ms),\n"
+    "moves timed, server CPU (% of one core) and per relayed message (us), server peak RSS,\n"
+    "keep-busy events the clients held back (socket busy), the tool's own CPU, and the two\n"
+    "floors measured right before the step: a plain WebSocket echo round trip on loopback\n"
+    "(p50, ms) and the sending thread's CPU for one small send to a waiting loopback peer (us,\n"
+    "on CPU N with --server-cpu). --keys prints each row as 'step key=value ...' instead.\n";
 
 bool parseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {

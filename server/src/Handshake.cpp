@@ -21,12 +21,8 @@ void HandshakeSet::cancelAll() {
 }
 
 Handshake::Handshake(net::ip::tcp::socket socket, std::shared_ptr<Session> session,
-                     HandshakeSet& set, const Settings& settings, Log& log)
-    : ws_(std::move(socket)),
-      session_(std::move(session)),
-      set_(set),
-      settings_(settings),
-      log_(log) {}
+                     HandshakeSet& set, Log& log)
+    : ws_(std::move(socket)), session_(std::move(session)), set_(set), log_(log) {}
 
 Handshake::~Handshake() {
     set_.remove(session_->id());

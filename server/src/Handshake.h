@@ -11,7 +11,6 @@
 
 #include "Log.h"
 #include "Session.h"
-#include "trelline/server/Settings.h"
 
 namespace trelline::server {
 
@@ -36,7 +35,7 @@ class HandshakeSet {
 class Handshake : public std::enable_shared_from_this<Handshake> {
   public:
     Handshake(boost::asio::ip::tcp::socket socket, std::shared_ptr<Session> session,
-              HandshakeSet& set, const Settings& settings, Log& log);
+              HandshakeSet& set, Log& log);
     ~Handshake();
 
     void start();
@@ -53,7 +52,6 @@ class Handshake : public std::enable_shared_from_this<Handshake> {
     boost::beast::http::request<boost::beast::http::string_body> request_;
     std::shared_ptr<Session> session_;
     HandshakeSet& set_;
-    const Settings& settings_;
     Log& log_;
     bool cancelled_ = false;
 };

@@ -107,8 +107,7 @@ struct Server::Impl {
         auto session =
             std::make_shared<Session>(id, home, lobby, registry, settings, log, std::move(remote));
         registry.add(id, session);
-        std::make_shared<Handshake>(std::move(socket), std::move(session), handshakes, settings,
-                                    log)
+        std::make_shared<Handshake>(std::move(socket), std::move(session), handshakes, log)
             ->start();
     }
 };

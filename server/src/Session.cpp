@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -7,9 +8,10 @@
 #include <boost/asio/error.hpp>
 #include <boost/beast/websocket/error.hpp>
 
-#include <fcntl.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "LoadBalancing-cpp/inc/ErrorCode.h"
 #include "Lobby.h"
@@ -74,18 +76,23 @@ Session::Session(std::uint64_t id, EventLoop& home, Lobby& lobby, SessionRegistr
       reader_(settings.maxMessageBytes) {}
 
 Session::~Session() {
-    if (fd_ >= 0) ::close(fd_);  // only when the server is torn down with the session open
+    // Only when the server is torn down with the session still open.
+    if (pendingFd_ >= 0) ::close(pendingFd_);
+    if (fd_ >= 0) ::close(fd_);
     registry_.remove(id_);
 }
 
 void Session::attach(int fd, std::string host, std::vector<std::uint8_t> early) {
-    loop_.post([self = shared_from_this(), fd, host = std::move(host),
-                early = std::move(early)]() mutable {
-        self->start(fd, std::move(host), std::move(early));
-    });
+    // Held here until the home loop takes it, so it is closed even if that never happens.
+    pendingFd_ = fd;
+    loop_.post(
+        [self = shared_from_this(), host = std::move(host), early = std::move(early)]() mutable {
+            self->start(std::move(host), std::move(early));
+        });
 }
 
-void Session::start(int fd, std::string host, std::vector<std::uint8_t> early) {
+void Session::start(std::string host, std::vector<std::uint8_t> early) {
+    const int fd = std::exchange(pendingFd_, -1);
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 ||
         !loop_.watch(fd, this, EPOLLIN)) {
@@ -102,9 +109,9 @@ void Session::start(int fd, std::string host, std::vector<std::uint8_t> early) {
     stage_ = Stage::hello;
     lastReceived_ = loop_.now();
     helloDeadline_ = loop_.now() + std::chrono::milliseconds(settings_.helloTimeoutMs);
-    in_ = std::move(early);
-    const std::size_t used = processInput(in_.data(), in_.size());
-    in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(used));
+    const std::size_t used = processInput(early.data(), early.size());
+    if (fd_ >= 0 && !discarding_)
+        in_.assign(early.begin() + static_cast<std::ptrdiff_t>(used), early.end());
     if (stopRequested_) closeAfter(ws::kCloseGoingAway, "server stopping", false);
 }
 

@@ -43,7 +43,7 @@ class SessionRegistry {
 
 // One client connection once its WebSocket is open: the reading of its frames, its outgoing
 // frames and its stage of the conversation. It lives on one event loop (its home); everything
-// but deliver(), attach() and shutdown() runs there.
+// but deliver(), flush(), attach() and shutdown() runs there.
 //
 // Outgoing frames are queued under a mutex and written at the end of the turn of whichever loop
 // queued them: a relay is written by the thread that read it, with every other frame queued for
@@ -57,8 +57,9 @@ class Session final : public std::enable_shared_from_this<Session>,
             const Settings& settings, Log& log, std::string remote);
     ~Session();
 
-    // The WebSocket handshake is done: the connected socket (non-blocking use from now on), the
-    // Host the client asked for, and whatever it sent after its handshake. Any thread.
+    // The WebSocket handshake is done: the connected socket (the session owns it from now on),
+    // the Host the client asked for, and whatever it sent after its handshake. Called once, on
+    // the accepting thread; the session starts on its home loop.
     void attach(int fd, std::string host, std::vector<std::uint8_t> early);
     // Queues one message for this client; any thread, also with the lobby's locks held. An
     // unreliable message is dropped while more than half the queue limit waits; a client whose
@@ -89,7 +90,7 @@ class Session final : public std::enable_shared_from_this<Session>,
     void onSweep(Clock::time_point now) override;
     void flush() override;
 
-    void start(int fd, std::string host, std::vector<std::uint8_t> early);
+    void start(std::string host, std::vector<std::uint8_t> early);
     void readAvailable();
     // Handles the complete pieces of data[0, size); returns the bytes taken (the rest begins an
     // incomplete frame).
@@ -127,6 +128,8 @@ class Session final : public std::enable_shared_from_this<Session>,
     const std::string remote_;
     TokenBucket bucket_;
     ws::FrameReader reader_;
+
+    int pendingFd_ = -1;  // from attach() until the home loop starts the session
 
     // Home loop only.
     Stage stage_ = Stage::handshake;

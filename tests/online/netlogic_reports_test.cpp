@@ -20,6 +20,7 @@
 #include "engine/events.h"
 #include "engine/headless_backend.h"
 #include "server_process.h"
+#include "server_raw_client.h"
 #include "trelline/photon/ServerUrl.h"
 
 namespace {
@@ -207,6 +208,27 @@ TEST_F(NetworkLogicReports, APendingCancelAnswersEvenAFailedRequestByLeaving) {
     EXPECT_FALSE(logic.cancelJoinRequested);
     logic.run();
     EXPECT_EQ(logic.getState(), CONNECTED);
+}
+
+// The name of a room the logic joins is its creator's choice: the progress line shows it escaped
+// and cut short, so a peer can add no line of its own.
+TEST_F(NetworkLogicReports, AJoinedRoomsNameIsShownEscapedAndCutShort) {
+    server_test::RawClient creator(server.port());
+    ASSERT_TRUE(creator.ok());
+    ASSERT_TRUE(creator.greet(TRELLINE_PHOTON_APP_ID));
+    const std::string name = "evil\nWARNING forged line" + std::string(100, 'A');
+    ASSERT_TRUE(
+        creator.send(trelline::wire::CreateRoom{name, 2, true, true, 0, 10000, false, false}));
+    const auto created = creator.receiveA<trelline::wire::RoomResult>();
+    ASSERT_TRUE(created && created->errorCode == 0);
+
+    NetworkLogic logic(&sink);
+    ASSERT_TRUE(passUntil(logic, CONNECTED));
+    sink.lines.clear();
+    logic.opJoinRandomRoom();
+    ASSERT_TRUE(passUntil(logic, JOINED));
+    EXPECT_THAT(sink.lines, Contains(R"(... room evil\nWARNING forged line)" +
+                                     std::string(40, 'A') + "... has been successfully joined"));
 }
 
 // Reports a healthy server does not give on demand (failures, and the lobby calls this client never

@@ -29,11 +29,13 @@ target_include_directories(server_frames_test PRIVATE ${CMAKE_SOURCE_DIR}/server
 trelline_warnings(server_frames_test)
 gtest_discover_tests(server_frames_test NO_PRETTY_VALUES)
 
-# What one client is sent: bursts whole and in order, and the outgoing queue's limits.
-add_executable(server_delivery_test ${CMAKE_CURRENT_LIST_DIR}/server_delivery_test.cpp)
-target_link_libraries(server_delivery_test PRIVATE photon_wire Boost::system GTest::gmock
-                                                   GTest::gtest_main)
-target_compile_definitions(server_delivery_test PRIVATE TRELLINE_SERVER="$<TARGET_FILE:trelline-server>")
-add_dependencies(server_delivery_test trelline-server)
-trelline_warnings(server_delivery_test)
-gtest_discover_tests(server_delivery_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
+# What one client is sent (bursts whole and in order, the outgoing queue's limits), and quiet
+# connections (pings, the idle timeout); against a real trelline-server process.
+foreach(name IN ITEMS server_delivery_test server_idle_test)
+  add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
+  target_link_libraries(${name} PRIVATE photon_wire Boost::system GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE TRELLINE_SERVER="$<TARGET_FILE:trelline-server>")
+  add_dependencies(${name} trelline-server)
+  trelline_warnings(${name})
+  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
+endforeach()

@@ -5,6 +5,7 @@
 
 #include <boost/beast/websocket/error.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -207,8 +208,10 @@ TEST(ServerFrames, HeadersUseTheShortestLength) {
 // --- the outgoing queue ---------------------------------------------------------------------
 
 Bytes framed(std::uint8_t first, const Bytes& payload) {
-    Bytes out{first, static_cast<std::uint8_t>(payload.size())};
-    out.insert(out.end(), payload.begin(), payload.end());
+    Bytes out(2 + payload.size());
+    out[0] = first;
+    out[1] = static_cast<std::uint8_t>(payload.size());
+    std::copy(payload.begin(), payload.end(), out.begin() + 2);
     return out;
 }
 

@@ -1,7 +1,7 @@
 # Runs clang-format in check mode over the project's own C++ sources; fails naming each file
 # that differs from the style. Usage: cmake -DCLANG_FORMAT=... -DROOT=... -P check_format.cmake
 set(sources)
-foreach(dir IN ITEMS engine photon server src host tests bench tools)
+foreach(dir IN ITEMS engine photon server src host tests bench tools fuzz)
   file(GLOB_RECURSE found ${ROOT}/${dir}/*.cpp ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.hpp)
   list(APPEND sources ${found})
 endforeach()

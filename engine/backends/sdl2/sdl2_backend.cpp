@@ -280,6 +280,7 @@ void Sdl2Backend::present(const DrawList& frame, Size designSize) {
     }
     SDL_RenderPresent(impl_->renderer);
     impl_->text.endFrame();
+    impl_->pictures.endFrame();
     impl_->redrawNeeded = false;
     impl_->shownWidth = width;
     impl_->shownHeight = height;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace engine::sdl2 {
 
@@ -25,6 +27,12 @@ void Painter::paint(SDL_Renderer* renderer, const DrawList& frame, const Viewpor
         static_cast<int>(std::lround(viewport.designSize.height * viewport.scale))};
     SDL_RenderSetClipRect(renderer, &designArea);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    std::vector<std::string> shown;
+    for (const DrawItem& item : frame.items()) {
+        if (item.kind == DrawItem::Kind::Picture && item.opacity != 0 && !item.picture.empty())
+            shown.push_back(item.picture);
+    }
+    pictures_.prepare(shown);
     for (const DrawItem& item : frame.items()) {
         if (item.opacity == 0) continue;
         switch (item.kind) {
@@ -63,8 +71,12 @@ void Painter::place(SDL_Texture* texture, const SDL_Rect* source, float width, f
 
 void Painter::picture(const DrawItem& item) {
     if (item.picture.empty()) return;
-    SDL_Texture* texture = pictures_.texture(item.picture);
+    bool opaque = false;
+    SDL_Texture* texture = pictures_.texture(item.picture, &opaque);
     if (texture == nullptr) return;
+    // A picture without transparent pixels shown fully opaque is copied, not blended.
+    SDL_SetTextureBlendMode(
+        texture, opaque && item.opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const SDL_Rect source{item.source.x, item.source.y, item.source.width, item.source.height};
     const bool whole = item.source.width <= 0 || item.source.height <= 0;
     SDL_SetTextureColorMod(texture, item.color.r, item.color.g, item.color.b);

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "engine/log.h"
@@ -64,27 +66,76 @@ std::optional<PictureInfo> jpegSize(const std::vector<unsigned char>& head) {
     return std::nullopt;
 }
 
+// A JPEG's 24-bit pixels as 32-bit ARGB: a plain loop, several times faster than SDL's general
+// conversion for this pair of formats.
+SDL_Surface* widenRgb24(const SDL_Surface* rgb) {
+    SDL_Surface* argb =
+        SDL_CreateRGBSurfaceWithFormat(0, rgb->w, rgb->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (argb == nullptr) return nullptr;
+    for (int y = 0; y < rgb->h; ++y) {
+        const auto* from = static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch;
+        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < rgb->w; ++x, from += 3) {
+            to[x] = 0xFF000000u | (Uint32{from[0]} << 16) | (Uint32{from[1]} << 8) | from[2];
+        }
+    }
+    return argb;
+}
+
 // The size a PNG or JPEG file's header gives, without decoding it; nothing for other files.
-std::optional<PictureInfo> headerSize(const std::string& fullPath) {
-    constexpr std::size_t kHeadBytes = 64 * 1024;  // a JPEG's frame header comes after its tables
-    std::ifstream file(fullPath, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::vector<unsigned char> head(kHeadBytes);
-    file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(file.gcount()));
-    std::optional<PictureInfo> size = pngSize(head);
-    if (!size) size = jpegSize(head);
+std::optional<PictureInfo> headerSize(const std::vector<unsigned char>& bytes) {
+    std::optional<PictureInfo> size = pngSize(bytes);
+    if (!size) size = jpegSize(bytes);
     if (size && (size->width <= 0 || size->height <= 0)) return std::nullopt;
     return size;
 }
 
+std::optional<std::vector<unsigned char>> readFile(const std::string& fullPath) {
+    std::ifstream file(fullPath, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    if (file.bad()) return std::nullopt;
+    return bytes;
+}
+
 }  // namespace
+
+PictureCache::PictureCache() {
+    // SDL_image readies its decoders on first use; done here, on this thread, so that decoding
+    // threads never do it at the same time.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+}
 
 PictureCache::~PictureCache() {
     for (auto& [path, picture] : pictures_) destroy(picture);
 }
 
+// Decoded, and a picture of fewer than 32 bits a pixel (a JPEG's 24) widened to 32-bit ARGB, which
+// every renderer takes as it is: making the texture is then a copy, not a conversion. Safe on any
+// thread.
+PictureCache::Decoded PictureCache::decodeFile(const std::vector<unsigned char>& file) {
+    SDL_RWops* stream = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+    SDL_Surface* surface = stream == nullptr ? nullptr : IMG_Load_RW(stream, 1);
+    if (surface == nullptr) return {nullptr, IMG_GetError(), false};
+    const bool opaque = surface->format->Amask == 0 && !SDL_HasColorKey(surface);
+    if (surface->format->BytesPerPixel != 4) {
+        if (SDL_Surface* converted =
+                surface->format->format == SDL_PIXELFORMAT_RGB24
+                    ? widenRgb24(surface)
+                    : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
+            SDL_FreeSurface(surface);
+            surface = converted;
+        }
+    }
+    return {surface, {}, opaque};
+}
+
 void PictureCache::destroy(Picture& picture) {
+    if (picture.decoding.valid()) {
+        const Decoded decoded = picture.decoding.get();
+        if (decoded.surface != nullptr) SDL_FreeSurface(decoded.surface);
+    }
     if (picture.texture != nullptr) SDL_DestroyTexture(picture.texture);
     if (picture.surface != nullptr) SDL_FreeSurface(picture.surface);
     picture.texture = nullptr;
@@ -103,34 +154,88 @@ std::optional<PictureInfo> PictureCache::load(const std::string& fullPath) {
     if (auto found = pictures_.find(fullPath); found != pictures_.end()) {
         return PictureInfo{found->second.width, found->second.height};
     }
-    if (const std::optional<PictureInfo> size = headerSize(fullPath)) {
-        unreadable_.erase(fullPath);
-        pictures_[fullPath] = Picture{nullptr, nullptr, size->width, size->height};
-        return size;
+    std::optional<std::vector<unsigned char>> bytes =
+        fullPath.empty() ? std::nullopt : readFile(fullPath);
+    if (!bytes) {
+        if (unreadable_.insert(fullPath).second) {
+            logError(kTag, "cannot read picture '" + fullPath + "': no such file");
+        }
+        return std::nullopt;
     }
-    // A format whose header is not read here: decoded now, for its size.
     Picture picture;
-    if (!decode(fullPath, picture)) return std::nullopt;
-    pictures_[fullPath] = picture;
-    return PictureInfo{picture.width, picture.height};
+    picture.file = std::make_shared<const std::vector<unsigned char>>(std::move(*bytes));
+    if (const std::optional<PictureInfo> size = headerSize(*picture.file)) {
+        picture.width = size->width;
+        picture.height = size->height;
+        if (decodeOnLoad_) {
+            picture.decoding =
+                std::async(std::launch::async, [file = picture.file] { return decodeFile(*file); });
+        }
+    } else if (!keepDecoded(fullPath, picture, decodeFile(*picture.file))) {
+        return std::nullopt;  // a format whose header is not read here, and not a picture
+    }
+    unreadable_.erase(fullPath);
+    const PictureInfo info{picture.width, picture.height};
+    pictures_[fullPath] = std::move(picture);
+    return info;
 }
 
-bool PictureCache::decode(const std::string& fullPath, Picture& picture) {
-    SDL_Surface* surface = fullPath.empty() ? nullptr : IMG_Load(fullPath.c_str());
-    if (surface == nullptr) {
+bool PictureCache::keepDecoded(const std::string& fullPath, Picture& picture, Decoded decoded) {
+    picture.file.reset();
+    if (decoded.surface == nullptr) {
         if (unreadable_.insert(fullPath).second) {
-            logError(kTag, "cannot read picture '" + fullPath + "': " + IMG_GetError());
+            logError(kTag, "cannot read picture '" + fullPath + "': " + decoded.error);
         }
         return false;
     }
-    unreadable_.erase(fullPath);
+    SDL_Surface* surface = decoded.surface;
     if (picture.width != 0 && (surface->w != picture.width || surface->h != picture.height)) {
-        logWarning(kTag, "picture '" + fullPath + "' is not the size its header gave");
+        logWarning(kTag, "picture '" + fullPath + "' is not the size its header gives");
     }
     picture.surface = surface;
     picture.width = surface->w;
     picture.height = surface->h;
+    picture.opaque = decoded.opaque;
     return true;
+}
+
+bool PictureCache::decode(const std::string& fullPath, Picture& picture) {
+    if (picture.surface != nullptr) return true;
+    if (picture.decoding.valid()) return keepDecoded(fullPath, picture, picture.decoding.get());
+    if (picture.file == nullptr) return keepDecoded(fullPath, picture, {nullptr, "no file", false});
+    return keepDecoded(fullPath, picture, decodeFile(*picture.file));
+}
+
+void PictureCache::prepare(const std::vector<std::string>& fullPaths) {
+    std::vector<std::pair<std::string, Picture*>> undecoded;
+    for (const std::string& path : fullPaths) {
+        const auto found = pictures_.find(path);
+        if (found == pictures_.end()) continue;
+        const Picture& picture = found->second;
+        if (picture.texture != nullptr || picture.surface != nullptr || picture.decoding.valid() ||
+            picture.file == nullptr) {
+            continue;
+        }
+        if (std::none_of(undecoded.begin(), undecoded.end(),
+                         [&path](const auto& entry) { return entry.first == path; })) {
+            undecoded.emplace_back(path, &found->second);
+        }
+    }
+    if (undecoded.size() < 2) return;  // a single one is decoded when it is drawn
+    std::vector<std::future<Decoded>> decodings;
+    decodings.reserve(undecoded.size());
+    for (const auto& [path, picture] : undecoded) {
+        decodings.push_back(
+            std::async(std::launch::async, [file = picture->file] { return decodeFile(*file); }));
+    }
+    for (std::size_t i = 0; i < undecoded.size(); ++i) {
+        auto& [path, picture] = undecoded[i];
+        if (!keepDecoded(path, *picture, decodings[i].get())) {
+            destroy(*picture);
+            pictures_.erase(path);
+            unreadable_.insert(path);
+        }
+    }
 }
 
 bool PictureCache::makeTexture(const std::string& fullPath, Picture& picture) {
@@ -153,23 +258,33 @@ void PictureCache::release(const std::string& fullPath) {
     }
 }
 
-SDL_Texture* PictureCache::texture(const std::string& fullPath) {
+SDL_Texture* PictureCache::texture(const std::string& fullPath, bool* opaque) {
     auto found = pictures_.find(fullPath);
     if (found == pictures_.end()) {
         if (unreadable_.contains(fullPath) || !load(fullPath)) return nullptr;
         found = pictures_.find(fullPath);
     }
     Picture& picture = found->second;
-    if (picture.texture != nullptr || renderer_ == nullptr) return picture.texture;
-    if ((picture.surface == nullptr && !decode(fullPath, picture)) ||
-        !makeTexture(fullPath, picture)) {
-        // Logged once by decode or makeTexture; not tried again every frame.
-        destroy(picture);
-        pictures_.erase(found);
-        unreadable_.insert(fullPath);
-        return nullptr;
+    if (picture.texture == nullptr && renderer_ != nullptr) {
+        if (!decode(fullPath, picture) || !makeTexture(fullPath, picture)) {
+            // Logged once by decode or makeTexture; not tried again every frame.
+            destroy(picture);
+            pictures_.erase(found);
+            unreadable_.insert(fullPath);
+            return nullptr;
+        }
     }
+    if (opaque != nullptr) *opaque = picture.opaque;
     return picture.texture;
+}
+
+void PictureCache::endFrame() {
+    if (!decodeOnLoad_) return;
+    decodeOnLoad_ = false;
+    for (auto& [path, picture] : pictures_) {
+        // Undrawn, and decoded only by the early start: the file's bytes stay for its first draw.
+        if (picture.texture == nullptr && picture.decoding.valid()) destroy(picture);
+    }
 }
 
 }  // namespace engine::sdl2
