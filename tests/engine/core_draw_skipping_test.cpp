@@ -50,6 +50,7 @@ class DrawSkipping : public DirectorTest {
         stage.hidden->addChild(stage.inHidden, 0, "inHidden");
         stage.offStage = engine::ColorLayer::create({7, 8, 9, 255}, 5, 5);
         stage.offStage->retain();
+        offStage_ = stage.offStage;
         director().runWithScene(stage.scene);
         director().stepFrames(3);
         return stage;

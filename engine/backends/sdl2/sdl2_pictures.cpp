@@ -131,6 +131,15 @@ PictureCache::Decoded PictureCache::decodeFile(const std::vector<unsigned char>&
     return {surface, {}, opaque};
 }
 
+std::future<PictureCache::Decoded> PictureCache::decodeAside(File file) {
+    return std::async(std::launch::async, [file = std::move(file)] {
+        Decoded decoded = decodeFile(*file);
+        // SDL keeps a thread's error text until told; this thread is not one of SDL's own.
+        SDL_TLSCleanup();
+        return decoded;
+    });
+}
+
 void PictureCache::destroy(Picture& picture) {
     if (picture.decoding.valid()) {
         const Decoded decoded = picture.decoding.get();
@@ -168,8 +177,7 @@ std::optional<PictureInfo> PictureCache::load(const std::string& fullPath) {
         picture.width = size->width;
         picture.height = size->height;
         if (decodeOnLoad_) {
-            picture.decoding =
-                std::async(std::launch::async, [file = picture.file] { return decodeFile(*file); });
+            picture.decoding = decodeAside(picture.file);
         }
     } else if (!keepDecoded(fullPath, picture, decodeFile(*picture.file))) {
         return std::nullopt;  // a format whose header is not read here, and not a picture
@@ -225,8 +233,7 @@ void PictureCache::prepare(const std::vector<std::string>& fullPaths) {
     std::vector<std::future<Decoded>> decodings;
     decodings.reserve(undecoded.size());
     for (const auto& [path, picture] : undecoded) {
-        decodings.push_back(
-            std::async(std::launch::async, [file = picture->file] { return decodeFile(*file); }));
+        decodings.push_back(decodeAside(picture->file));
     }
     for (std::size_t i = 0; i < undecoded.size(); ++i) {
         auto& [path, picture] = undecoded[i];

@@ -63,6 +63,8 @@ class PictureCache {
         bool opaque = false;
     };
     static Decoded decodeFile(const std::vector<unsigned char>& file);
+    // decodeFile on a thread of its own.
+    static std::future<Decoded> decodeAside(File file);
     static void destroy(Picture& picture);
     // Keeps the decoded pixels in `picture.surface`; false (logged once) when there are none.
     bool keepDecoded(const std::string& fullPath, Picture& picture, Decoded decoded);
