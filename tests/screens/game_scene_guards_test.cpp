@@ -16,6 +16,7 @@
 #include "engine/widgets.h"
 #include "game_scene_support.h"
 #include "gui/PauseMenu.h"
+#include "live_server.h"
 #include "platform/HostBridge.h"
 
 namespace screentest {
@@ -45,12 +46,14 @@ class GameSceneGuards : public ScreenTest {
     // The screen's network pass connects on its own and is refused (nothing listens); a match
     // faked here must start after that, or the screen would see its connection go and end it.
     void settleOffline() {
-        for (int frame = 0; frame < 600; ++frame) {
-            const State state = NetworkManager::getInstance()->getState();
-            if (state == DISCONNECTING || state == DISCONNECTED) return;
-            step();
-        }
-        FAIL() << "the refused connection was never reported";
+        // The refusal comes back from the client's own thread, in real time, not in frames.
+        const bool settled = passUntil(
+            [] {
+                const State state = NetworkManager::getInstance()->getState();
+                return state == DISCONNECTING || state == DISCONNECTED;
+            },
+            [this] { step(); });
+        ASSERT_TRUE(settled) << "the refused connection was never reported";
     }
     void handOver(int cell) {
         recievedUpdateData = cell;
