@@ -25,16 +25,6 @@ constexpr const char* kServerTag = "room server";
 // connections to accept is full.
 constexpr std::chrono::milliseconds kProbeLimit{250};
 
-bool isLoopbackIpv4(const std::string& host) {
-    in_addr address{};
-    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
-}
-
-bool isLoopbackIpv6(const std::string& host) {
-    in6_addr address{};
-    return inet_pton(AF_INET6, host.c_str(), &address) == 1 && IN6_IS_ADDR_LOOPBACK(&address);
-}
-
 // Closes the descriptor when it goes out of scope.
 struct SocketCloser {
     int fd;
@@ -47,10 +37,13 @@ struct SocketCloser {
 
 std::optional<std::string> loopbackListenAddress(const std::string& url) {
     const auto parsed = trelline::photon::parseServerUrl(url);
-    if (!parsed) return std::nullopt;
-    if (parsed->host == "localhost") return std::string("127.0.0.1");
-    if (isLoopbackIpv4(parsed->host) || isLoopbackIpv6(parsed->host)) return parsed->host;
-    return std::nullopt;
+    // The server started here speaks plain ws:// only.
+    if (!parsed || parsed->secure || !trelline::photon::isLoopbackHost(parsed->host))
+        return std::nullopt;
+    // A loopback address is all digits, dots and colons; the one loopback name is localhost.
+    if (parsed->host.find_first_not_of("0123456789.:") != std::string::npos)
+        return std::string("127.0.0.1");
+    return parsed->host;
 }
 
 ProbeResult probeTcp(const std::string& ip, std::uint16_t port, std::chrono::milliseconds limit) {

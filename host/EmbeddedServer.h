@@ -25,8 +25,8 @@ class Server;
 namespace host {
 
 // The numeric address to listen on for a ws:// URL naming this machine's loopback: the URL's own
-// 127.x.y.z or ::1, and 127.0.0.1 for localhost. Nothing for any other URL, or for text that is not
-// a ws:// URL.
+// 127.x.y.z or ::1, and 127.0.0.1 for localhost. Nothing for any other URL, for a wss:// URL (the
+// server started here has no certificate), or for text that is not a ws:// URL.
 [[nodiscard]] std::optional<std::string> loopbackListenAddress(const std::string& url);
 
 enum class ProbeResult {

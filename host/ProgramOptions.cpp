@@ -25,9 +25,13 @@ std::string programUsage() {
            "  --lang en|es              the language of the game's texts (default: the locale)\n"
            "  --theme chalk|neon        the look and sounds of the game (default: chalk)\n"
            "  --server URL              the room server for online play, ws://HOST[:PORT][/PATH]\n"
-           "                            (default: $TRELLINE_SERVER_URL, else ws://127.0.0.1:9090;\n"
-           "                            when nothing answers at a default address on this\n"
-           "                            machine, the program starts a server there itself)\n"
+           "                            or wss://HOST[:PORT][/PATH] (encrypted); default:\n"
+           "                            $TRELLINE_SERVER_URL, else ws://127.0.0.1:9090; when\n"
+           "                            nothing answers at a default address on this machine,\n"
+           "                            the program starts a server there itself\n"
+           "  --insecure                allow plain ws:// to a server on another machine\n"
+           "                            (refused otherwise: the greeting carries the\n"
+           "                            application id)\n"
            "  --input FILE              play scripted touches and keys (docs/input-script.md)\n"
            "  --screenshot FILE.png     render offscreen and save the last frame, then exit\n"
            "  --frames N                frames to render before the screenshot (default: 60)\n"
@@ -62,6 +66,10 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
                 options.action = ProgramOptions::Action::ShowVersion;
             continue;
         }
+        if (argument == "--insecure") {
+            options.allowInsecure = true;
+            continue;
+        }
         if (argument != "--server" && argument != "--theme") {
             return failWith(error, "unknown option '" + std::string(argument) + "'");
         }
@@ -69,8 +77,9 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
         const std::string& value = rest[++i];
         if (argument == "--server") {
             if (!trelline::photon::parseServerUrl(value)) {
-                return failWith(error, "--server expects a ws://HOST[:PORT][/PATH] address, got '" +
-                                           value + "'");
+                return failWith(
+                    error, "--server expects a wss:// or ws://HOST[:PORT][/PATH] address, got '" +
+                               value + "'");
             }
             options.serverUrl = value;
         } else if (value == "chalk") {

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the `trelline` desktop program: the engine runner's options (language,
-// screenshot, frames, input script) and the program's own (room server, theme, help, version).
+// screenshot, frames, input script) and the program's own (room server, unencrypted connections,
+// theme, help, version).
 // Parsing only reads; the host applies the server before anything connects and the theme at the
 // start of the game's start-up (DesktopGameApp).
 #include <optional>
@@ -16,6 +17,7 @@ struct ProgramOptions {
     Action action = Action::Run;
     engine::DesktopOptions desktop;  // language empty: the locale decides
     std::string serverUrl;           // empty: $TRELLINE_SERVER_URL, else the default address
+    bool allowInsecure = false;      // plain ws:// to a server on another machine is allowed
     core::THEME_TYPE theme = core::CHALK;
 };
 

@@ -9,6 +9,20 @@
 #include "engine/log.h"
 #include "trelline/photon/ServerUrl.h"
 
+namespace {
+
+// Said once at the start; each refused connection attempt is reported by the game as well.
+void warnIfRefusedAsInsecure(const std::string& url, bool allowed) {
+    const auto parsed = trelline::photon::parseServerUrl(url);
+    if (allowed || !parsed || !trelline::photon::needsInsecurePermission(*parsed)) return;
+    engine::logWarning("trelline", "the room server at " + url +
+                                       " is on another machine and ws:// is not encrypted, so "
+                                       "online play will not connect: use a wss:// address, or "
+                                       "start trelline with --insecure to allow it");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::string error;
     const auto options = host::parseProgramOptions(argc, argv, &error);
@@ -29,6 +43,7 @@ int main(int argc, char** argv) {
     // Outlives the game: the game has made its last connection attempt when the hook goes and
     // the server stops.
     host::EmbeddedServer embedded;
+    trelline::photon::setInsecureConnectionsAllowed(options->allowInsecure);
     if (options->serverUrl.empty()) {
         embedded.installAsConnectHook();
     } else {
@@ -36,6 +51,7 @@ int main(int argc, char** argv) {
         trelline::photon::setServerUrl(options->serverUrl);
         engine::logInfo("trelline", "using the room server at " + options->serverUrl);
     }
+    warnIfRefusedAsInsecure(trelline::photon::serverUrl(), options->allowInsecure);
     host::DesktopGameApp app(options->theme);
     return engine::runDesktop(app, options->desktop);
 }

@@ -35,6 +35,12 @@ int main(int argc, char** argv) {
         const auto port = server.start();
         std::printf("trelline-server listening on %s:%u\n", settings.address.c_str(),
                     static_cast<unsigned>(port));
+        if (!settings.webRoot.empty()) {
+            const bool ipv6 = settings.address.find(':') != std::string::npos;
+            std::printf("trelline-server serving %s on http://%s%s%s:%u/\n",
+                        settings.webRoot.c_str(), ipv6 ? "[" : "", settings.address.c_str(),
+                        ipv6 ? "]" : "", static_cast<unsigned>(server.webPort()));
+        }
         std::fflush(stdout);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "trelline-server: %s\n", e.what());

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <iterator>
 #include <string>
@@ -88,16 +90,18 @@ void postEvent(const char* name, void* userData = nullptr) {
     engine::Director::getInstance()->getEventDispatcher().dispatchEvent(event);
 }
 
-long millisecondsSinceEpoch() {
+// std::int64_t, not long: long is 32 bits on wasm, too short for milliseconds since 1970.
+std::int64_t millisecondsSinceEpoch() {
     using namespace std::chrono;
-    return static_cast<long>(
+    return static_cast<std::int64_t>(
         duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
 // The process-wide generator of the computer opponent is seeded from the clock once, when the
 // online client is built.
 bool seedRandomGenerator() {
-    srand48(millisecondsSinceEpoch());
+    // Any part of the clock seeds as well: where long is 32 bits the seed keeps the low ones.
+    srand48(static_cast<long>(millisecondsSinceEpoch()));
     return true;
 }
 
@@ -123,6 +127,26 @@ std::wstring escapedPrefix(std::wstring_view text, std::size_t count) {
     return shown;
 }
 
+// A number in the shortest form that reads back as the same value. Floating-point values go
+// through printf and strtod with more digits until they read back the same, rather than
+// std::to_chars: the browser build's standard library (emscripten's libc++) has no to_chars for
+// them. The program never changes the C locale, so the decimal point is '.'.
+template <typename T>
+std::wstring shortestDigits(T value) {
+    char digits[32];
+    if constexpr (std::is_floating_point_v<T>) {
+        const double wide = static_cast<double>(value);
+        for (int precision = 1; precision <= 17; ++precision) {
+            std::snprintf(digits, sizeof digits, "%.*g", precision, wide);
+            if (static_cast<T>(std::strtod(digits, nullptr)) == value) break;
+        }
+        return std::wstring(digits, digits + std::strlen(digits));
+    } else {
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+        return std::wstring(std::begin(digits), end);
+    }
+}
+
 constexpr std::size_t kShownCharacters = 24;
 constexpr std::size_t kShownRoomNameCharacters = 64;
 
@@ -143,16 +167,13 @@ std::wstring describeForLog(const Object& value) {
                 shown += text.size() > kShownCharacters ? L"\"..." : L"\"";
                 return shown;
             } else {
-                // Numbers: the shortest form that reads back as the same value.
-                char digits[32];
-                const auto end = std::to_chars(std::begin(digits), std::end(digits), v).ptr;
                 const wchar_t* type = std::is_same_v<T, float>          ? L"float "
                                       : std::is_same_v<T, double>       ? L"double "
                                       : std::is_same_v<T, std::int64_t> ? L"long "
                                       : std::is_same_v<T, std::int32_t> ? L"int "
                                       : std::is_same_v<T, std::int16_t> ? L"short "
                                                                         : L"byte ";
-                return type + std::wstring(std::begin(digits), end);
+                return type + shortestDigits(v);
             }
         },
         value.storage());

@@ -306,8 +306,19 @@ int main(int argc, char** argv) {
 
     const std::string appId = "00000000-load-0000-0000-000000000000";
     const std::string log = "/tmp/trelline-server-load-" + std::to_string(getpid()) + ".log";
-    std::vector<std::string> arguments = {"--port",        "0",     "--app-id",    appId,
-                                          "--max-clients", "20000", "--max-rooms", "20000"};
+    // Every simulated player connects from 127.0.0.1, so the limits per address are lifted.
+    std::vector<std::string> arguments = {"--port",
+                                          "0",
+                                          "--app-id",
+                                          appId,
+                                          "--max-clients",
+                                          "20000",
+                                          "--max-rooms",
+                                          "20000",
+                                          "--max-clients-per-address",
+                                          "20000",
+                                          "--max-ungreeted-per-address",
+                                          "20000"};
     if (options.serverThreads > 0)
         arguments.insert(arguments.end(), {"--threads", std::to_string(options.serverThreads)});
     ServerChild server(options.server, arguments, log, options.serverCpu);

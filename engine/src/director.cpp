@@ -7,10 +7,10 @@
 #include "action_timing.h"
 #include "engine/action_manager.h"
 #include "engine/application.h"
-#include "engine/headless_backend.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
+#include "null_backend.h"
 
 namespace engine {
 namespace {
@@ -21,10 +21,10 @@ Director* currentDirector = nullptr;
 // window).
 constexpr double kLongestFrame = 0.25;
 
-std::unique_ptr<Backend> orHeadless(std::unique_ptr<Backend> backend) {
+std::unique_ptr<Backend> orNullBackend(std::unique_ptr<Backend> backend) {
     if (backend != nullptr) return backend;
-    logError("Director", "no backend given; using the headless one");
-    return std::make_unique<HeadlessBackend>();
+    logError("Director", "no backend given; nothing will be shown");
+    return std::make_unique<detail::NullBackend>();
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ struct Director::Impl {
 };
 
 Director::Director(std::unique_ptr<Backend> backend)
-    : backend_(orHeadless(std::move(backend))), impl_(std::make_unique<Impl>(*backend_)) {
+    : backend_(orNullBackend(std::move(backend))), impl_(std::make_unique<Impl>(*backend_)) {
     if (currentDirector != nullptr) logWarning("Director", "a second director replaces the first");
     currentDirector = this;
 }

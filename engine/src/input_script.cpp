@@ -2,8 +2,8 @@
 #include "engine/input_script.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,11 +46,20 @@ std::vector<std::string_view> wordsOf(std::string_view line) {
     return words;
 }
 
+// A decimal number: an optional '-', digits with an optional point, an optional exponent. Read
+// with strtod, not std::from_chars: the browser build's standard library (emscripten's libc++)
+// has no from_chars for floating point. What strtod takes beyond that form (leading spaces, '+',
+// hexadecimal, inf, nan) is refused before it is asked; the program never changes the C locale,
+// so the point is '.'.
 std::optional<double> numberOf(std::string_view word) {
-    double value = 0.0;
-    const char* end = word.data() + word.size();
-    const auto [stop, problem] = std::from_chars(word.data(), end, value);
-    if (problem != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+    const bool decimalOnly = std::all_of(word.begin(), word.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+    });
+    if (word.empty() || !decimalOnly || word.front() == '+') return std::nullopt;
+    const std::string text(word);
+    char* stop = nullptr;
+    const double value = std::strtod(text.c_str(), &stop);
+    if (stop != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

@@ -19,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/file_set_aside.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -92,25 +93,6 @@ void syncFolder(const std::filesystem::path& folder) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
-}
-
-// Moves a corrupt settings file to the first free "<name>.corrupt", "<name>.corrupt-2", ... next
-// to it, so a new file can be written without destroying what the user had. Returns the new path,
-// or nothing when the file could not be moved (it then stays, and the next write replaces it).
-std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file) {
-    constexpr int kMaxCopies = 100;
-    for (int n = 1; n <= kMaxCopies; ++n) {
-        std::filesystem::path target = file;
-        target += n == 1 ? std::string(".corrupt") : ".corrupt-" + std::to_string(n);
-        // link + unlink rather than rename: link fails on a name already taken, so no earlier
-        // copy is ever replaced.
-        if (::link(file.c_str(), target.c_str()) == 0) {
-            ::unlink(file.c_str());
-            return target;
-        }
-        if (errno != EEXIST) return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 std::optional<std::int32_t> asInt32(const nlohmann::json& value) {
@@ -250,6 +232,7 @@ bool KeyValueStore::flush() {
     if (::rename(temp.c_str(), file_.c_str()) != 0) return fail("rename failed", errno);
     syncFolder(folder);
     inSync_ = true;
+    if (saved_) saved_();
     return true;
 }
 
@@ -270,7 +253,7 @@ void KeyValueStore::reload() {
     }
     const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
-        const std::optional<std::filesystem::path> kept = moveAside(file_);
+        const std::optional<std::filesystem::path> kept = setFileAside(file_);
         logWarning(kTag, "settings file '" + file_.string() +
                              "' is corrupt (expected a JSON object of settings); using defaults; " +
                              (kept ? "the old file is kept as '" + kept->string() + "'"

@@ -4,7 +4,6 @@
 // lost it counts as not loaded until it is added again.
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -12,8 +11,8 @@
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "engine/property_list.h"
 #include "engine/sprite.h"
-#include "plist_document.h"
 
 namespace engine {
 
@@ -35,12 +34,12 @@ std::string resolvePicture(const std::string& plistPath, const std::string& pict
     return FileUtils::getInstance()->fullPathForFilename(picture);
 }
 
-std::optional<PixelRect> readRect(plist_t entry) {
-    if (plist_get_node_type(entry) != PLIST_DICT) return std::nullopt;
-    const auto x = detail::plistInteger(entry, "x");
-    const auto y = detail::plistInteger(entry, "y");
-    const auto width = detail::plistInteger(entry, "width");
-    const auto height = detail::plistInteger(entry, "height");
+std::optional<PixelRect> readRect(const plist::Value& entry) {
+    if (!entry.isDictionary()) return std::nullopt;
+    const auto x = plist::wholeNumberEntry(entry, "x");
+    const auto y = plist::wholeNumberEntry(entry, "y");
+    const auto width = plist::wholeNumberEntry(entry, "width");
+    const auto height = plist::wholeNumberEntry(entry, "height");
     if (!x || !y || !width || !height) return std::nullopt;
     for (long long value : {*x, *y, *width, *height}) {
         if (value < 0 || value > INT_MAX) return std::nullopt;
@@ -51,22 +50,12 @@ std::optional<PixelRect> readRect(plist_t entry) {
 
 // The frames of a parsed sheet, checked against the picture size. Empty with `error` set on the
 // first problem, so a bad sheet adds nothing.
-std::optional<std::vector<SheetEntry>> readFrames(plist_t frames, const Texture& texture,
-                                                  std::string& error) {
+std::optional<std::vector<SheetEntry>> readFrames(const plist::Value& frames,
+                                                  const Texture& texture, std::string& error) {
     std::vector<SheetEntry> entries;
-    plist_dict_iter iterator = nullptr;
-    plist_dict_new_iter(frames, &iterator);
-    for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(frames, iterator, &key, &value);
-        if (value == nullptr) {
-            std::free(key);
-            break;
-        }
-        const std::string name = key != nullptr ? key : "";
-        std::free(key);
-        const std::optional<PixelRect> rect = readRect(value);
+    for (const plist::Entry& entry : frames.entries) {
+        const std::string& name = entry.key;
+        const std::optional<PixelRect> rect = readRect(entry.value);
         if (!rect) {
             error = "frame '" + name + "' needs whole numbers x, y, width and height";
             break;
@@ -82,7 +71,6 @@ std::optional<std::vector<SheetEntry>> readFrames(plist_t frames, const Texture&
         }
         entries.push_back({name, *rect});
     }
-    std::free(iterator);
     if (!error.empty()) return std::nullopt;
     return entries;
 }
@@ -103,27 +91,24 @@ bool SpriteFrameCache::addSheet(const std::string& plistFile) {
     if (ownsAllFrames(sheetPath)) return true;
 
     std::string error;
-    const std::optional<detail::PlistDocument> document =
-        detail::PlistDocument::read(sheetPath, error);
+    const std::optional<plist::Value> document = plist::readFile(sheetPath, error);
     if (!document) return fail(error);
-    plist_t root = document->root();
-    if (plist_get_node_type(root) != PLIST_DICT)
-        return fail("the property list is not a dictionary");
-    const plist_t formatNode = plist_dict_get_item(root, "format");
-    if (formatNode != nullptr && detail::plistString(root, "format") != kSheetFormat) {
+    const plist::Value& root = *document;
+    if (!root.isDictionary()) return fail("the property list is not a dictionary");
+    if (root.find("format") != nullptr && plist::stringEntry(root, "format") != kSheetFormat) {
         return fail(std::string("'format' is not \"") + kSheetFormat + "\"");
     }
-    const std::optional<std::string> pictureName = detail::plistString(root, "texture");
+    const std::optional<std::string> pictureName = plist::stringEntry(root, "texture");
     if (!pictureName || pictureName->empty()) return fail("no 'texture' picture named");
-    const plist_t frames = plist_dict_get_item(root, "frames");
-    if (frames == nullptr || plist_get_node_type(frames) != PLIST_DICT) {
+    const plist::Value* frames = root.find("frames");
+    if (frames == nullptr || !frames->isDictionary()) {
         return fail("no 'frames' dictionary");
     }
     const std::string picturePath = resolvePicture(sheetPath, *pictureName);
     if (picturePath.empty()) return fail("its picture '" + *pictureName + "' is missing");
     Texture* texture = Director::getInstance()->getTextureCache().addImage(picturePath, error);
     if (texture == nullptr) return fail("its picture " + error);
-    const std::optional<std::vector<SheetEntry>> entries = readFrames(frames, *texture, error);
+    const std::optional<std::vector<SheetEntry>> entries = readFrames(*frames, *texture, error);
     if (!entries) return fail(error);
 
     std::vector<std::string> names;
@@ -195,11 +180,14 @@ void SpriteFrameCache::removeUnusedFrames() {
 void SpriteFrameCache::removeUnusedSheets() {
     std::vector<std::string> unused;
     for (const auto& [sheetPath, names] : sheets_) {
-        const bool inUse = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-            const auto owner = owners_.find(name);
-            return owner != owners_.end() && owner->second == sheetPath &&
-                   frames_.at(name)->referenceCount() > 1;
-        });
+        // An init-capture for the binding: clang 14 (the browser build's compiler) cannot
+        // capture structured bindings.
+        const bool inUse = std::any_of(
+            names.begin(), names.end(), [&, &sheet = sheetPath](const std::string& name) {
+                const auto owner = owners_.find(name);
+                return owner != owners_.end() && owner->second == sheet &&
+                       frames_.at(name)->referenceCount() > 1;
+            });
         if (!inUse) unused.push_back(sheetPath);
     }
     for (const std::string& sheetPath : unused) dropSheet(sheetPath);

@@ -120,6 +120,15 @@ bool send(detail::Connection& connection, const wire::ClientMessage& message,
           bool droppable = false) {
     return connection.send(wire::encode(message), droppable);
 }
+
+void onLinkLost(Client::Impl& s, int statusCode, const std::string& reason);
+
+std::string insecureRefusal(const trelline::photon::ParsedServerUrl& url) {
+    return "cannot connect to " + trelline::photon::formatServerUrl(url) +
+           ": refused an unencrypted connection to a host that is not this machine (the greeting "
+           "would carry the application id in the clear); use a wss:// address, or allow "
+           "unencrypted connections (trelline --insecure)";
+}
 }  // namespace
 
 bool Client::connect(const AuthenticationValues& authenticationValues, const JString& username,
@@ -140,7 +149,7 @@ bool Client::connect(const AuthenticationValues& authenticationValues, const JSt
                                                           : serverAddress.UTF8Representation();
     const auto parsed = trelline::photon::parseServerUrl(url);
     if (!parsed) {
-        s.warn(L"connect", JString(L"not a ws://host:port URL: ") + utf8(url));
+        s.warn(L"connect", JString(L"not a ws:// or wss://host:port URL: ") + utf8(url));
         return false;
     }
     s.userName = username.UTF8Representation();
@@ -149,9 +158,16 @@ bool Client::connect(const AuthenticationValues& authenticationValues, const JSt
         s.warn(L"connect", L"user name or user id longer than 128 bytes");
         return false;
     }
-    if (serverAddress == M_NAMESERVER) trelline::photon::runBeforeConnectHook(url);
     s.resetSession();
     s.phase = Phase::connecting;
+    // Reported like a server that cannot be reached: connectReturn from the next service().
+    if (trelline::photon::needsInsecurePermission(*parsed) &&
+        !trelline::photon::insecureConnectionsAllowed()) {
+        connection().abort();
+        onLinkLost(s, StatusCode::EXCEPTION_ON_CONNECT, insecureRefusal(*parsed));
+        return true;
+    }
+    if (serverAddress == M_NAMESERVER) trelline::photon::runBeforeConnectHook(url);
     connection().open(*parsed);
     return true;
 }
@@ -473,6 +489,12 @@ void Client::service(bool dispatchIncomingCommands) {
             case detail::TransportEvent::Kind::received: {
                 auto decoded = wire::decodeServerMessage(event.bytes);
                 if (auto* error = std::get_if<wire::DecodeError>(&decoded)) {
+                    // A content this side cannot read costs that event, not the connection.
+                    if (error->eventContentOnly) {
+                        s.warn(L"service", JString(L"dropped an event from the server: ") +
+                                               utf8(error->reason));
+                        break;
+                    }
                     connection().abort();
                     onLinkLost(s, StatusCode::PROTOCOL_ERROR,
                                "undecodable message from the server: " + error->reason);

@@ -1,8 +1,13 @@
 #include "trelline/photon/ServerUrl.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 namespace trelline::photon {
@@ -13,6 +18,21 @@ std::string g_url;  // guarded by g_mutex
 // Held while the hook runs, so that once a new hook is set the old one is no longer running.
 std::mutex g_hookMutex;
 BeforeConnectHook g_hook;  // guarded by g_hookMutex
+
+std::atomic<bool> g_insecureAllowed{false};
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
 }  // namespace
 
 void setServerUrl(const std::string& url) {
@@ -42,12 +62,20 @@ void runBeforeConnectHook(const std::string& url) {
 }
 
 std::optional<ParsedServerUrl> parseServerUrl(const std::string& url) {
-    constexpr std::string_view kScheme = "ws://";
-    if (url.size() <= kScheme.size() || url.compare(0, kScheme.size(), kScheme) != 0)
-        return std::nullopt;
-    std::string_view rest(url);
-    rest.remove_prefix(kScheme.size());
+    constexpr std::string_view kPlain = "ws://";
+    constexpr std::string_view kSecure = "wss://";
     ParsedServerUrl parsed;
+    std::string_view rest(url);
+    if (startsWith(rest, kSecure)) {
+        parsed.secure = true;
+        parsed.port = 443;
+        rest.remove_prefix(kSecure.size());
+    } else if (startsWith(rest, kPlain)) {
+        rest.remove_prefix(kPlain.size());
+    } else {
+        return std::nullopt;
+    }
+    if (rest.empty()) return std::nullopt;
     const auto slash = rest.find('/');
     std::string_view authority = rest.substr(0, slash);
     if (slash != std::string_view::npos) parsed.path = std::string(rest.substr(slash));
@@ -77,6 +105,34 @@ std::optional<ParsedServerUrl> parseServerUrl(const std::string& url) {
         if (c == ' ' || c == '@' || c == '?' || c == '#') return std::nullopt;
     parsed.host = std::string(host);
     return parsed;
+}
+
+std::string formatServerUrl(const ParsedServerUrl& url) {
+    const bool ipv6 = url.host.find(':') != std::string::npos;
+    std::string text = url.secure ? "wss://" : "ws://";
+    text += ipv6 ? "[" + url.host + "]" : url.host;
+    text += ":" + std::to_string(url.port) + url.path;
+    return text;
+}
+
+bool isLoopbackHost(const std::string& host) {
+    if (equalsIgnoringCase(host, "localhost")) return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+void setInsecureConnectionsAllowed(bool allowed) {
+    g_insecureAllowed.store(allowed);
+}
+
+bool insecureConnectionsAllowed() {
+    return g_insecureAllowed.load();
+}
+
+bool needsInsecurePermission(const ParsedServerUrl& url) {
+    return !url.secure && !isLoopbackHost(url.host);
 }
 
 }  // namespace trelline::photon

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "TlsContext.h"
+
 #ifndef TRELLINE_VERSION
 #error "TRELLINE_VERSION is a build setting (the project version, see server/CMakeLists.txt)"
 #endif
@@ -49,9 +51,13 @@ std::string usage() {
            "  --regions A,B               regions offered (default local)\n"
            "  --cluster NAME              cluster name reported on connect (default default)\n"
            "  --max-message-bytes N       largest message accepted (default 8192)\n"
-           "  --max-messages-per-second N sustained messages per client (default 200)\n"
+           "  --max-messages-per-second N sustained frames per client, control frames\n"
+           "                              included (default 200)\n"
            "  --message-burst N           burst above that rate (default 400)\n"
-           "  --max-clients N             connections accepted (default 20000)\n"
+           "  --max-clients N             clients served, counted once greeted (default 20000)\n"
+           "  --max-clients-per-address N connections from one address (default 64)\n"
+           "  --max-ungreeted-per-address N\n"
+           "                              of those, not yet greeted (default 16)\n"
            "  --max-rooms N               rooms held (default 20000)\n"
            "  --max-rooms-per-client N    live rooms one connection may have created (default 4)\n"
            "  --max-room-size N           players per room at most (default 16)\n"
@@ -61,9 +67,16 @@ std::string usage() {
            "  --hello-timeout-ms N        time to greet, and to choose a region (default 10000)\n"
            "  --idle-timeout-ms N         silence before a client is dropped (default 30000)\n"
            "  --stats-interval-ms N       how often changed player counts go out (default 200)\n"
+           "  --web-root DIR              also serve the files of DIR (the browser version) over\n"
+           "                              HTTP, GET and HEAD only (default: none)\n"
+           "  --web-port N                port of that HTTP server, 0 for any free one\n"
+           "                              (default 8080)\n"
+           "  --tls-cert FILE             serve wss:// with this PEM certificate chain\n"
+           "  --tls-key FILE              and this PEM private key (both, or neither: ws://)\n"
            "  --verbose                   also log connections and rooms\n"
            "\n"
-           "On start it prints \"trelline-server listening on ADDRESS:PORT\" to standard output;\n"
+           "On start it prints \"trelline-server listening on ADDRESS:PORT\" to standard output,\n"
+           "with --web-root then \"trelline-server serving DIR on http://ADDRESS:PORT/\";\n"
            "log lines go to standard error. SIGINT or SIGTERM stop it.\n";
 }
 
@@ -117,6 +130,10 @@ std::variant<Settings, HelpRequested, VersionRequested, CommandLineError> parseC
             s.messageBurst = n;
         } else if (option == "--max-clients")
             ok = parseNumber(value, s.maxClients, 1, 1'000'000);
+        else if (option == "--max-clients-per-address")
+            ok = parseNumber(value, s.maxClientsPerAddress, 1, 1'000'000);
+        else if (option == "--max-ungreeted-per-address")
+            ok = parseNumber(value, s.maxUngreetedPerAddress, 1, 1'000'000);
         else if (option == "--max-rooms")
             ok = parseNumber(value, s.maxRooms, 1, 1'000'000);
         else if (option == "--max-rooms-per-client")
@@ -134,6 +151,15 @@ std::variant<Settings, HelpRequested, VersionRequested, CommandLineError> parseC
             ok = parseNumber(value, s.helloTimeoutMs, 100, 600'000);
         else if (option == "--idle-timeout-ms")
             ok = parseNumber(value, s.idleTimeoutMs, 1000, 3'600'000);
+        else if (option == "--web-root") {
+            s.webRoot = value;
+            ok = !s.webRoot.empty();
+        } else if (option == "--web-port")
+            ok = parseNumber<std::uint16_t>(value, s.webPort, 0, 65535);
+        else if (option == "--tls-cert")
+            s.tlsCertFile = value;
+        else if (option == "--tls-key")
+            s.tlsKeyFile = value;
         else if (option == "--stats-interval-ms")
             ok = parseNumber(value, s.statsIntervalMs, 10, 60'000);
         else
@@ -141,6 +167,12 @@ std::variant<Settings, HelpRequested, VersionRequested, CommandLineError> parseC
         if (!ok) return bad();
     }
     if (s.messageBurst < 1) return CommandLineError{"--message-burst must be at least 1"};
+    if (s.tlsCertFile.empty() != s.tlsKeyFile.empty())
+        return CommandLineError{"--tls-cert and --tls-key go together"};
+    // Checked here so a bad file is a bad option (exit status 2), named before anything starts.
+    if (!s.tlsCertFile.empty())
+        if (auto problem = TlsContext::problemWith(s.tlsCertFile, s.tlsKeyFile); !problem.empty())
+            return CommandLineError{problem};
     return s;
 }
 

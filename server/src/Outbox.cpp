@@ -9,7 +9,7 @@ namespace {
 constexpr std::size_t kCompactAfter = 64 * 1024;
 }  // namespace
 
-void Outbox::append(ws::Opcode opcode, std::span<const std::uint8_t> payload, bool counted) {
+void Outbox::compact() {
     // Only whole frames already sent are moved out, so the first mark always starts at 0.
     const std::size_t sent = firstMark_ == 0 ? 0 : marks_[firstMark_ - 1].end;
     if (sent > kCompactAfter && sent * 2 > bytes_.size()) {
@@ -19,6 +19,16 @@ void Outbox::append(ws::Opcode opcode, std::span<const std::uint8_t> payload, bo
         head_ -= sent;
         firstMark_ = 0;
     }
+}
+
+void Outbox::appendRaw(std::span<const std::uint8_t> bytes) {
+    compact();
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    marks_.push_back({bytes_.size(), 0});
+}
+
+void Outbox::append(ws::Opcode opcode, std::span<const std::uint8_t> payload, bool counted) {
+    compact();
     std::uint8_t header[ws::kMaxHeaderBytes];
     const std::size_t headerBytes = ws::writeHeader(opcode, payload.size(), header);
     bytes_.insert(bytes_.end(), header, header + headerBytes);

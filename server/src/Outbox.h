@@ -17,6 +17,8 @@ class Outbox {
     // Appends one frame. `counted`: the payload counts against the queue limit (messages do,
     // control frames do not).
     void append(ws::Opcode opcode, std::span<const std::uint8_t> payload, bool counted);
+    // Appends bytes that are no frame (the answer to the opening handshake); not counted.
+    void appendRaw(std::span<const std::uint8_t> bytes);
 
     [[nodiscard]] bool empty() const { return head_ == bytes_.size(); }
     // Everything not yet handed to the socket.
@@ -32,6 +34,9 @@ class Outbox {
     void clear();
 
   private:
+    // Moves out the frames already sent once they take most of the buffer.
+    void compact();
+
     struct Mark {
         std::size_t end;      // offset in bytes_ just past the frame
         std::size_t counted;  // its payload bytes when counted, else 0

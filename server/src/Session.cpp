@@ -1,6 +1,8 @@
 #include "Session.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 
 #include "LoadBalancing-cpp/inc/ErrorCode.h"
 #include "Lobby.h"
+#include "WebSocketUpgrade.h"
 
 namespace trelline::server {
 
@@ -26,12 +29,21 @@ constexpr std::size_t kMaxIdentityBytes = 128;
 constexpr std::size_t kMaxAppFieldBytes = 64;
 // The time a closing handshake may take before the socket is closed anyway.
 constexpr auto kCloseTimeout = 5s;
+// From the TCP accept to the end of the opening handshake (the upgrade request read and answered).
+constexpr auto kHandshakeTimeout = 5s;
 // Input is read into one buffer per thread of at least this size; a connection keeps only the
 // start of a frame not yet complete.
 constexpr std::size_t kReadBuffer = 64 * 1024;
 constexpr std::size_t kReadRoom = 4096;
 // Reads per readiness report; the rest waits a turn, so one client cannot hold the loop.
 constexpr int kReadsPerTurn = 4;
+// Queued bytes handed to TLS at a time: a few records, so little waits outside the queue.
+constexpr std::size_t kEncryptedPiece = 64 * 1024;
+
+// Each I/O thread's input buffers: plaintext (what is taken as frames) and, for encrypted
+// connections, the ciphertext read from the socket.
+thread_local std::vector<std::uint8_t> tPlaintext;
+thread_local std::vector<std::uint8_t> tCiphertext;
 }  // namespace
 
 // ---- registry --------------------------------------------------------------------------------
@@ -44,10 +56,6 @@ void SessionRegistry::remove(std::uint64_t id) {
     std::lock_guard lock(mutex_);
     sessions_.erase(id);
     if (sessions_.empty()) emptied_.notify_all();
-}
-int SessionRegistry::count() {
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(sessions_.size());
 }
 std::vector<std::shared_ptr<Session>> SessionRegistry::all() {
     std::lock_guard lock(mutex_);
@@ -82,43 +90,48 @@ Session::~Session() {
     registry_.remove(id_);
 }
 
-void Session::attach(int fd, std::string host, std::vector<std::uint8_t> early) {
+void Session::attach(int fd, ConnectionLimits::Ticket ticket, const TlsContext* tls) {
     // Held here until the home loop takes it, so it is closed even if that never happens.
     pendingFd_ = fd;
-    loop_.post(
-        [self = shared_from_this(), host = std::move(host), early = std::move(early)]() mutable {
-            self->start(std::move(host), std::move(early));
-        });
+    ticket_ = std::move(ticket);
+    tlsContext_ = tls;
+    loop_.post([self = shared_from_this()] { self->start(); });
 }
 
-void Session::start(std::string host, std::vector<std::uint8_t> early) {
+void Session::start() {
     const int fd = std::exchange(pendingFd_, -1);
+    if (stopRequested_) {
+        ::close(fd);
+        ticket_.release();
+        return;
+    }
     const int flags = fcntl(fd, F_GETFL);
+    const int noDelay = 1;
     if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 ||
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay) != 0 ||
         !loop_.watch(fd, this, EPOLLIN)) {
         log_.line(label() + " dropped: cannot watch its socket (" + std::strerror(errno) + ")");
         ::close(fd);
+        ticket_.release();
         return;
     }
     {
         std::lock_guard lock(outMutex_);
         fd_ = fd;
+        if (tlsContext_ != nullptr) tls_ = std::make_unique<TlsChannel>(tlsContext_->get());
     }
     loop_.adopt(shared_from_this());
-    host_ = std::move(host);
-    stage_ = Stage::hello;
+    log_.detail(label() + " connected from " + remote_ + (tls_ ? " (TLS)" : ""));
     lastReceived_ = loop_.now();
-    helloDeadline_ = loop_.now() + std::chrono::milliseconds(settings_.helloTimeoutMs);
-    const std::size_t used = processInput(early.data(), early.size());
-    if (fd_ >= 0 && !discarding_)
-        in_.assign(early.begin() + static_cast<std::ptrdiff_t>(used), early.end());
-    if (stopRequested_) closeAfter(ws::kCloseGoingAway, "server stopping", false);
+    handshakeDeadline_ = loop_.now() + kHandshakeTimeout;
 }
 
 void Session::shutdown() {
     loop_.post([self = shared_from_this()] {
-        if (self->stage_ == Stage::handshake)
-            self->stopRequested_ = true;
+        if (self->fd_ < 0)
+            self->stopRequested_ = true;  // not started yet; it will not
+        else if (self->stage_ == Stage::handshake)
+            self->closeSocket();  // no WebSocket to close yet
         else
             self->closeAfter(ws::kCloseGoingAway, "server stopping", false);
     });
@@ -132,26 +145,39 @@ void Session::onReady(std::uint32_t events) {
     if ((events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0 && fd_ >= 0) readAvailable();
 }
 
+std::size_t Session::prepareInput(std::vector<std::uint8_t>& buffer) {
+    const std::size_t kept = in_.size();
+    const std::size_t frame =
+        stage_ == Stage::handshake ? 0 : ws::FrameReader::frameBytes(in_.data(), kept);
+    const std::size_t wanted = std::max({kReadBuffer, kept + kReadRoom, frame});
+    if (buffer.size() < wanted) buffer.resize(wanted);
+    std::copy(in_.begin(), in_.end(), buffer.begin());
+    return kept;
+}
+
+void Session::takeBuffered(std::vector<std::uint8_t>& buffer, std::size_t size) {
+    in_.clear();
+    const std::size_t used = takeInput(buffer.data(), size);
+    if (fd_ >= 0 && !discarding_)
+        in_.assign(buffer.begin() + static_cast<std::ptrdiff_t>(used),
+                   buffer.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
+void Session::noteReceived() {
+    lastReceived_ = loop_.now();
+    pingSent_ = false;
+    heardFrom_ = true;
+}
+
 void Session::readAvailable() {
-    static thread_local std::vector<std::uint8_t> buffer;
+    if (tls_) return readEncrypted();
     for (int round = 0; round < kReadsPerTurn && fd_ >= 0; ++round) {
-        // What is kept of an incomplete frame goes first, with room for the whole frame.
-        const std::size_t kept = in_.size();
-        const std::size_t frame = ws::FrameReader::frameBytes(in_.data(), kept);
-        const std::size_t wanted = std::max({kReadBuffer, kept + kReadRoom, frame});
-        if (buffer.size() < wanted) buffer.resize(wanted);
-        std::copy(in_.begin(), in_.end(), buffer.begin());
-        const std::size_t space = buffer.size() - kept;
-        const ssize_t n = ::recv(fd_, buffer.data() + kept, space, MSG_DONTWAIT);
+        const std::size_t kept = prepareInput(tPlaintext);
+        const std::size_t space = tPlaintext.size() - kept;
+        const ssize_t n = ::recv(fd_, tPlaintext.data() + kept, space, MSG_DONTWAIT);
         if (n > 0) {
-            lastReceived_ = loop_.now();
-            pingSent_ = false;
-            const std::size_t size = kept + static_cast<std::size_t>(n);
-            in_.clear();
-            const std::size_t used = processInput(buffer.data(), size);
-            if (fd_ >= 0 && !discarding_)
-                in_.assign(buffer.begin() + static_cast<std::ptrdiff_t>(used),
-                           buffer.begin() + static_cast<std::ptrdiff_t>(size));
+            noteReceived();
+            takeBuffered(tPlaintext, kept + static_cast<std::size_t>(n));
             // A short read emptied the socket; the loop reports it again when more comes.
             if (static_cast<std::size_t>(n) < space) return;
             continue;
@@ -163,6 +189,108 @@ void Session::readAvailable() {
     }
 }
 
+// As a plain read, but the ciphertext goes through the channel, which gives back all the
+// plaintext it holds before the next read: nothing waits in it that the socket would not report.
+void Session::readEncrypted() {
+    if (tCiphertext.size() < kReadBuffer) tCiphertext.resize(kReadBuffer);
+    for (int round = 0; round < kReadsPerTurn && fd_ >= 0; ++round) {
+        const ssize_t n = ::recv(fd_, tCiphertext.data(), tCiphertext.size(), MSG_DONTWAIT);
+        if (n > 0) {
+            noteReceived();
+            {
+                std::lock_guard lock(outMutex_);
+                tls_->receive(tCiphertext.data(), static_cast<std::size_t>(n));
+            }
+            decryptReceived();
+            if (static_cast<std::size_t>(n) < tCiphertext.size()) return;
+            continue;
+        }
+        if (n == 0) return lost(boost::system::error_code(boost::asio::error::eof).message());
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+        if (errno == EINTR) continue;
+        return lost(boost::system::error_code(errno, boost::system::system_category()).message());
+    }
+}
+
+void Session::decryptReceived() {
+    while (fd_ >= 0) {
+        const std::size_t kept = prepareInput(tPlaintext);
+        std::size_t got = 0;
+        std::string failure;
+        bool plainHttp = false;
+        bool peerClosed = false;
+        {
+            std::lock_guard lock(outMutex_);
+            got = tls_->read(tPlaintext.data() + kept, tPlaintext.size() - kept);
+            failure = tls_->failure();
+            plainHttp = tls_->plainHttpReceived();
+            peerClosed = tls_->peerClosed();
+            if (tls_->hasOutput()) scheduleFlush();
+        }
+        if (got > 0) takeBuffered(tPlaintext, kept + got);
+        if (fd_ < 0) return;
+        if (!failure.empty()) return tlsFailed(failure, plainHttp);
+        if (peerClosed) return lost("the TLS stream was closed");
+        if (got == 0) return;
+    }
+}
+
+// The channel is broken: its alert, if it made one, goes out as the last thing; a plain HTTP
+// request gets a plain answer saying what this port speaks.
+void Session::tlsFailed(const std::string& failure, bool plainHttp) {
+    if (stage_ == Stage::handshake)
+        log_.line(label() + " dropped: TLS handshake failed (" + failure + ")");
+    else if (stage_ != Stage::closing)
+        log_.line(label() + " dropped: TLS error (" + failure + ")");
+    {
+        std::lock_guard lock(outMutex_);
+        const std::string answer = plainHttp ? ws::tlsExpectedAnswer() : std::string();
+        const auto last =
+            plainHttp ? std::span<const std::uint8_t>(
+                            reinterpret_cast<const std::uint8_t*>(answer.data()), answer.size())
+                      : tls_->output();
+        if (!last.empty()) {
+            // Best effort: the connection closes whether the socket takes it or not.
+            [[maybe_unused]] const ssize_t sent =
+                ::send(fd_, last.data(), last.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+    }
+    stage_ = Stage::closing;
+    closeSocket();
+}
+
+std::size_t Session::takeInput(std::uint8_t* data, std::size_t size) {
+    return stage_ == Stage::handshake ? readUpgradeRequest(data, size) : processInput(data, size);
+}
+
+std::size_t Session::readUpgradeRequest(std::uint8_t* data, std::size_t size) {
+    const ws::Upgrade upgrade =
+        ws::readUpgrade(std::string_view(reinterpret_cast<const char*>(data), size));
+    switch (upgrade.outcome) {
+        case ws::Upgrade::Outcome::incomplete:
+            return 0;
+        case ws::Upgrade::Outcome::refused:
+            if (upgrade.notAnUpgrade)
+                log_.line(label() + " dropped: not a WebSocket upgrade request (from " + remote_ +
+                          ")");
+            else
+                log_.line(label() + " dropped: no valid WebSocket handshake (" + upgrade.problem +
+                          ")");
+            queueRaw(upgrade.response);
+            queueEnd();
+            return size;
+        case ws::Upgrade::Outcome::accepted:
+            break;
+    }
+    queueRaw(upgrade.response);
+    host_ = upgrade.host;
+    stage_ = Stage::hello;
+    helloDeadline_ = loop_.now() + std::chrono::milliseconds(settings_.helloTimeoutMs);
+    // Frames the client sent right behind its request.
+    return upgrade.requestBytes +
+           processInput(data + upgrade.requestBytes, size - upgrade.requestBytes);
+}
+
 std::size_t Session::processInput(std::uint8_t* data, std::size_t size) {
     if (discarding_) return size;
     std::size_t at = 0;
@@ -171,6 +299,7 @@ std::size_t Session::processInput(std::uint8_t* data, std::size_t size) {
         boost::system::error_code error;
         const ws::Inbound piece = reader_.next(data + at, size - at, used, error);
         at += used;
+        if (!chargeFrames()) return size;
         if (error) {
             const bool tooBig = error == boost::beast::websocket::error::message_too_big;
             failConnection(tooBig ? ws::kCloseTooBig : ws::kCloseProtocolError, error);
@@ -194,6 +323,26 @@ std::size_t Session::processInput(std::uint8_t* data, std::size_t size) {
     return fd_ >= 0 ? at : size;
 }
 
+bool Session::chargeFrames() {
+    const std::uint64_t taken = reader_.framesTaken();
+    while (framesCharged_ < taken) {
+        ++framesCharged_;
+        if (bucket_.take(loop_.now())) continue;
+        // Whatever the frames were: a flood is dropped the same way.
+        discarding_ = true;
+        in_.clear();
+        if (stage_ == Stage::closing) {
+            closeSocket();
+        } else {
+            fault("more than " + std::to_string(static_cast<int>(settings_.messagesPerSecond)) +
+                      " messages per second",
+                  ws::kClosePolicyError, false);
+        }
+        return false;
+    }
+    return true;
+}
+
 void Session::onMessage(bool text, std::span<const std::uint8_t> payload) {
     if (stage_ == Stage::closing) return;  // the closing handshake reads what is left
     if (text) {
@@ -203,13 +352,11 @@ void Session::onMessage(bool text, std::span<const std::uint8_t> payload) {
                                   boost::beast::websocket::error::bad_frame_payload);
         return fault("sent a text frame", ws::kCloseBadPayload, false);
     }
-    if (!bucket_.take(loop_.now()))
-        return fault("more than " + std::to_string(static_cast<int>(settings_.messagesPerSecond)) +
-                         " messages per second",
-                     ws::kClosePolicyError, false);
     auto decoded = wire::decodeClientMessage(payload);
-    if (auto* error = std::get_if<wire::DecodeError>(&decoded))
+    if (auto* error = std::get_if<wire::DecodeError>(&decoded)) {
+        if (error->eventContentOnly && stage_ == Stage::ready) return refuseEvent(error->reason);
         return fault("malformed message (" + error->reason + ")", ws::kCloseBadPayload, false);
+    }
     handle(std::get<wire::ClientMessage>(decoded));
 }
 
@@ -265,8 +412,7 @@ void Session::onHello(const wire::Hello& hello) {
     if (!settings_.appId.empty() && hello.appId != settings_.appId)
         return refuse(codes::INVALID_AUTHENTICATION, "invalid application id",
                       "refused: wrong application id");
-    if (registry_.count() > settings_.maxClients)
-        return refuse(codes::SERVER_FULL, "server full", "refused: server full");
+    if (!ticket_.greet()) return refuse(codes::SERVER_FULL, "server full", "refused: server full");
     // Each part carries its length, so no two different (id, version, region) give one key.
     scopeKey = std::to_string(hello.appId.size()) + ":" + hello.appId +
                std::to_string(hello.appVersion.size()) + ":" + hello.appVersion;
@@ -277,7 +423,8 @@ void Session::onHello(const wire::Hello& hello) {
     helloDeadline_ = loop_.now() + std::chrono::milliseconds(settings_.helloTimeoutMs);
     wire::Regions regions;
     regions.regions = settings_.regions;
-    const std::string server = "ws://" + (host_.empty() ? settings_.address : host_) + "/";
+    const std::string server =
+        (tls_ ? "wss://" : "ws://") + (host_.empty() ? settings_.address : host_) + "/";
     regions.servers.assign(settings_.regions.size(), server);
     sendNow(regions);
 }
@@ -293,6 +440,17 @@ void Session::onSelectRegion(const wire::SelectRegion& request) {
     lobby_.enter(shared_from_this());
     log_.detail(label() + " connected as '" + userName + "' (version and region chosen)");
     // The lobby has sent the connect result and the counts.
+}
+
+// An event whose content the receivers could not read goes nowhere; the connection stays. The
+// first refusal is always logged, later ones with --verbose only, so a client cannot fill the log.
+void Session::refuseEvent(const std::string& reason) {
+    const std::string line = label() + " event refused: " + reason;
+    if (eventsRefused_++ == 0)
+        log_.line(line + " (more of this client's are logged with --verbose only)");
+    else
+        log_.detail(line);
+    sendNow(wire::ServerError{codes::INVALID_OPERATION, "event refused: " + reason});
 }
 
 void Session::refuse(std::int32_t code, const std::string& text, const std::string& logLine) {
@@ -336,7 +494,17 @@ void Session::failConnection(std::uint16_t closeCode, boost::system::error_code 
 }
 
 void Session::lost(const std::string& why) {
-    if (stage_ != Stage::closing) log_.detail(label() + " connection lost (" + why + ")");
+    if (stage_ == Stage::handshake) {
+        // A connection that ends before its first byte is somebody checking that the port
+        // answers (the desktop program does so before it would start a server of its own).
+        if (!heardFrom_)
+            log_.detail(label() + " closed before sending anything");
+        else
+            log_.line(label() + " dropped: no valid WebSocket handshake (connection ended: " + why +
+                      ")");
+    } else if (stage_ != Stage::closing) {
+        log_.detail(label() + " connection lost (" + why + ")");
+    }
     stage_ = Stage::closing;
     closeSocket();
 }
@@ -347,6 +515,13 @@ void Session::onSweep(Clock::time_point now) {
         if (now >= closeDeadline_) closeSocket();
         return;
     }
+    if (stage_ == Stage::handshake && now >= handshakeDeadline_) {
+        log_.line(label() + " dropped: no WebSocket handshake within " +
+                  std::to_string(std::chrono::milliseconds(kHandshakeTimeout).count()) + " ms");
+        stage_ = Stage::closing;
+        return closeSocket();
+    }
+    if (stage_ == Stage::handshake) return;
     if ((stage_ == Stage::hello || stage_ == Stage::region) && now >= helloDeadline_) {
         const std::string limit = std::to_string(settings_.helloTimeoutMs) + " ms";
         return fault(stage_ == Stage::hello ? "no hello within " + limit
@@ -367,6 +542,7 @@ void Session::onSweep(Clock::time_point now) {
 
 void Session::closeSocket() {
     leaveLobby();
+    ticket_.release();
     {
         std::lock_guard lock(outMutex_);
         closeRequested_ = true;
@@ -406,6 +582,24 @@ void Session::deliver(std::span<const std::uint8_t> message, bool reliable) {
     });
 }
 
+void Session::queueRaw(std::string_view bytes) {
+    std::lock_guard lock(outMutex_);
+    if (fd_ < 0 || closeQueued_) return;
+    outbox_.appendRaw({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    scheduleFlush();
+}
+
+void Session::queueEnd() {
+    stage_ = Stage::closing;
+    discarding_ = true;
+    in_.clear();
+    closeDeadline_ = loop_.now() + kCloseTimeout;
+    std::lock_guard lock(outMutex_);
+    closeRequested_ = true;
+    closeQueued_ = true;
+    scheduleFlush();
+}
+
 void Session::queueControl(ws::Opcode opcode, std::span<const std::uint8_t> payload) {
     std::lock_guard lock(outMutex_);
     if (fd_ < 0 || closeQueued_) return;
@@ -443,6 +637,7 @@ void Session::flush() {
 // outMutex_ held. One send for everything queued; what the socket does not take waits for the
 // home loop to see room.
 void Session::writeQueued() {
+    if (tls_) return writeEncrypted();
     if (!outbox_.empty()) {
         const auto pending = outbox_.pending();
         const ssize_t n = ::send(fd_, pending.data(), pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -462,6 +657,50 @@ void Session::writeQueued() {
     if (closeQueued_ && !shutDown_) {
         // Our close frame is out: nothing more is sent. The client answers with its own, then
         // closes its side; the reading goes on until then.
+        shutDown_ = true;
+        ::shutdown(fd_, SHUT_WR);
+    }
+}
+
+// outMutex_ held. As a plain write, with the queue encrypted a piece at a time: only what the
+// socket has taken makes room for more, so the queue limit still counts what waits.
+void Session::writeEncrypted() {
+    for (;;) {
+        if (tls_->hasOutput()) {
+            const auto out = tls_->output();
+            const ssize_t n = ::send(fd_, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                closeRequested_ = true;
+                outbox_.clear();
+                return;
+            }
+            tls_->consumeOutput(n < 0 ? 0 : static_cast<std::size_t>(n));
+            if (tls_->hasOutput()) {
+                waitingWritable_ = true;
+                loop_.rewatch(fd_, this, EPOLLIN | EPOLLOUT);
+                return;
+            }
+        }
+        if (!outbox_.empty()) {
+            const auto pending = outbox_.pending();
+            const auto piece = pending.first(std::min(pending.size(), kEncryptedPiece));
+            if (!tls_->write(piece)) {
+                closeRequested_ = true;  // the reading side reports the failure
+                outbox_.clear();
+                return;
+            }
+            outbox_.consume(piece.size());
+            continue;
+        }
+        if (closeQueued_ && !tlsClosed_) {
+            // After our close frame, the stream's own close, then the socket's.
+            tlsClosed_ = true;
+            tls_->close();
+            continue;
+        }
+        break;
+    }
+    if (closeQueued_ && !shutDown_) {
         shutDown_ = true;
         ::shutdown(fd_, SHUT_WR);
     }

@@ -7,12 +7,16 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "ConnectionLimits.h"
 #include "EventLoop.h"
 #include "Log.h"
 #include "Outbox.h"
+#include "TlsChannel.h"
+#include "TlsContext.h"
 #include "TokenBucket.h"
 #include "WebSocketFrames.h"
 #include "trelline/server/Settings.h"
@@ -23,13 +27,11 @@ namespace trelline::server {
 class Lobby;
 struct Room;
 
-// Counts the sessions alive, so the server can refuse connections past its limit and wait for
-// all of them to go when it stops.
+// The sessions alive, so a stopping server can close them and wait for all of them to go.
 class SessionRegistry {
   public:
     void add(std::uint64_t id, const std::weak_ptr<class Session>& session);
     void remove(std::uint64_t id);
-    [[nodiscard]] int count();
     // Every session still alive.
     [[nodiscard]] std::vector<std::shared_ptr<class Session>> all();
     // Waits until no session is alive or the time is up; true when none is left.
@@ -41,14 +43,15 @@ class SessionRegistry {
     std::unordered_map<std::uint64_t, std::weak_ptr<class Session>> sessions_;
 };
 
-// One client connection once its WebSocket is open: the reading of its frames, its outgoing
-// frames and its stage of the conversation. It lives on one event loop (its home); everything
-// but deliver(), flush(), attach() and shutdown() runs there.
+// One client connection from its TCP accept: the opening handshake, the reading of its frames,
+// its outgoing frames and its stage of the conversation. It lives on one event loop (its home);
+// everything but deliver(), flush(), attach() and shutdown() runs there.
 //
 // Outgoing frames are queued under a mutex and written at the end of the turn of whichever loop
 // queued them: a relay is written by the thread that read it, with every other frame queued for
 // the same client in that turn, in one send. Only when the socket cannot take everything does the
-// home loop wait for it to drain.
+// home loop wait for it to drain. An encrypted connection's TLS sits between the socket and the
+// frames (TlsChannel), used under the same mutex by the reading and the writing side.
 class Session final : public std::enable_shared_from_this<Session>,
                       public EventLoop::Member,
                       public EventLoop::Flushable {
@@ -57,10 +60,11 @@ class Session final : public std::enable_shared_from_this<Session>,
             const Settings& settings, Log& log, std::string remote);
     ~Session();
 
-    // The WebSocket handshake is done: the connected socket (the session owns it from now on),
-    // the Host the client asked for, and whatever it sent after its handshake. Called once, on
-    // the accepting thread; the session starts on its home loop.
-    void attach(int fd, std::string host, std::vector<std::uint8_t> early);
+    // The accepted socket (the session owns it from now on) and the connection's place in the
+    // server's limits. Called once, on the accepting thread; the session starts on its home
+    // loop, with the opening handshake.
+    // `tls`: the connection speaks TLS, made from that context; it outlives the session.
+    void attach(int fd, ConnectionLimits::Ticket ticket, const TlsContext* tls = nullptr);
     // Queues one message for this client; any thread, also with the lobby's locks held. An
     // unreliable message is dropped while more than half the queue limit waits; a client whose
     // queue would overflow is dropped.
@@ -90,17 +94,35 @@ class Session final : public std::enable_shared_from_this<Session>,
     void onSweep(Clock::time_point now) override;
     void flush() override;
 
-    void start(std::string host, std::vector<std::uint8_t> early);
+    void start();
     void readAvailable();
+    void readEncrypted();
+    void decryptReceived();
+    void tlsFailed(const std::string& failure, bool plainHttp);
+    void noteReceived();
+    // Sizes `buffer` for what is kept of an incomplete piece (copied to its front) and the rest
+    // of it; returns the bytes kept.
+    std::size_t prepareInput(std::vector<std::uint8_t>& buffer);
+    // buffer[0, size) is the kept piece and what came after it: takes what is complete, keeps
+    // the rest.
+    void takeBuffered(std::vector<std::uint8_t>& buffer, std::size_t size);
+    // Handles data[0, size) as the stage wants it (the upgrade request, or frames); returns the
+    // bytes taken, the rest being the start of something not yet complete.
+    std::size_t takeInput(std::uint8_t* data, std::size_t size);
+    std::size_t readUpgradeRequest(std::uint8_t* data, std::size_t size);
     // Handles the complete pieces of data[0, size); returns the bytes taken (the rest begins an
     // incomplete frame).
     std::size_t processInput(std::uint8_t* data, std::size_t size);
+    // Takes a token for every frame read since the last call; a client over its rate is dropped
+    // (false), whatever its frames were.
+    bool chargeFrames();
     void onMessage(bool text, std::span<const std::uint8_t> payload);
     void onCloseFrame(std::uint16_t code);
     void handle(const wire::ClientMessage& message);
     void onHello(const wire::Hello& hello);
     void onSelectRegion(const wire::SelectRegion& request);
     void refuse(std::int32_t code, const std::string& text, const std::string& logLine);
+    void refuseEvent(const std::string& reason);
     void sendNow(const wire::ServerMessage& message);
     void fault(const std::string& reason, std::uint16_t closeCode, bool flush);
     // Starts the closing handshake with our close frame (after the queued frames when `flush`).
@@ -113,10 +135,14 @@ class Session final : public std::enable_shared_from_this<Session>,
     void leaveLobby();
 
     // Outgoing, under outMutex_.
+    void queueRaw(std::string_view bytes);
+    // Nothing more is sent after what is queued: the stream is shut once it is out.
+    void queueEnd();
     void queueControl(ws::Opcode opcode, std::span<const std::uint8_t> payload);
     void queueClose(std::uint16_t closeCode, const std::string& reason, bool flush);
     void scheduleFlush();
     void writeQueued();
+    void writeEncrypted();
     void onWritable();
 
     const std::uint64_t id_;
@@ -128,20 +154,27 @@ class Session final : public std::enable_shared_from_this<Session>,
     const std::string remote_;
     TokenBucket bucket_;
     ws::FrameReader reader_;
+    std::uint64_t framesCharged_ = 0;  // frames of reader_ the bucket has been charged for
 
     int pendingFd_ = -1;  // from attach() until the home loop starts the session
+    ConnectionLimits::Ticket ticket_;
+    const TlsContext* tlsContext_ = nullptr;
 
     // Home loop only.
     Stage stage_ = Stage::handshake;
     bool inLobby_ = false;
     bool stopRequested_ = false;  // shutdown() came before the socket did
     bool pingSent_ = false;       // since the client last sent anything
+    bool heardFrom_ = false;      // the client has sent at least one byte
+    int eventsRefused_ = 0;       // events whose content did not decode
     bool discarding_ = false;     // after a violation: input is dropped until the end
     std::string host_;
     Clock::time_point lastReceived_{};
+    Clock::time_point handshakeDeadline_{};
     Clock::time_point helloDeadline_{};
     Clock::time_point closeDeadline_{};
-    std::vector<std::uint8_t> in_;  // the start of a frame not yet complete
+    // The start of a frame not yet complete, or in the handshake stage the request so far.
+    std::vector<std::uint8_t> in_;
 
     // Any thread, under outMutex_. The descriptor is written only on the home loop, under the
     // mutex; other threads use it under the mutex, so it is never closed under their feet.
@@ -154,6 +187,9 @@ class Session final : public std::enable_shared_from_this<Session>,
     bool closeQueued_ = false;      // our close frame is queued or sent: nothing may follow it
     bool shutDown_ = false;         // our side of the stream is shut after the close frame
     bool overflowed_ = false;
+    // Encrypted connections only, created by start(): the channel is used under outMutex_.
+    std::unique_ptr<TlsChannel> tls_;
+    bool tlsClosed_ = false;  // our close_notify is made
 };
 
 }  // namespace trelline::server

@@ -132,6 +132,7 @@ Inbound FrameReader::next(std::uint8_t* data, std::size_t size, std::size_t& use
         std::uint8_t* payload = frame + header;
         unmask(payload, payloadBytes, frame + header - 4);
         used += header + payloadBytes;
+        ++framesTaken_;
         const std::span<const std::uint8_t> bytes(payload, payloadBytes);
 
         switch (static_cast<Opcode>(opcode)) {

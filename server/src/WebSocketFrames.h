@@ -69,8 +69,14 @@ class FrameReader {
     // a header, since a longer frame is refused when its header is read.
     [[nodiscard]] static std::size_t frameBytes(const std::uint8_t* data, std::size_t size);
 
+    // Every complete frame taken so far, of any kind: data, fragments (empty ones too) and
+    // control frames. The rate limit counts frames, not only messages, so a client cannot keep
+    // the server busy with frames that never become a message.
+    [[nodiscard]] std::uint64_t framesTaken() const { return framesTaken_; }
+
   private:
     std::size_t maxMessageBytes_;
+    std::uint64_t framesTaken_ = 0;
     bool inMessage_ = false;  // a fragmented message is open
     bool messageText_ = false;
     std::vector<std::uint8_t> fragments_;

@@ -212,6 +212,34 @@ TEST(KeyValueStore, UnwritableLocationFailsTheSaveWithALogLineAndKeepsTheValue) 
     EXPECT_EQ(log.countContaining("cannot save settings"), 2u) << log.all();
 }
 
+// The browser build stores the folder in the browser from this callback: it must run after every
+// save that reached the file, and only then.
+TEST(KeyValueStore, TheSavedCallbackRunsAfterEverySaveThatReachedTheFile) {
+    TempFolder folder;
+    KeyValueStore kv(folder / "settings.json");
+    int saves = 0;
+    std::string onDisk;
+    kv.setSavedCallback([&] {
+        ++saves;
+        onDisk = services_test::readFile(folder / "settings.json");
+    });
+    kv.setInt("KEY_SOUND", 1);
+    EXPECT_EQ(saves, 1);
+    EXPECT_NE(onDisk.find("\"KEY_SOUND\": 1"), std::string::npos) << onDisk;
+    kv.setInt("KEY_SOUND", 1);  // nothing changed, nothing saved
+    EXPECT_EQ(saves, 1);
+    kv.setString("KEY_NAME", "Ana");
+    EXPECT_EQ(saves, 2);
+
+    writeFile(folder / "not-a-folder", "a file where the settings folder should be");
+    LogCapture log;
+    KeyValueStore unwritable(folder / "not-a-folder/settings.json");
+    int failedSaves = 0;
+    unwritable.setSavedCallback([&] { ++failedSaves; });
+    unwritable.setInt("KEY_SOUND", 0);
+    EXPECT_EQ(failedSaves, 0);
+}
+
 TEST(KeyValueStore, SavesAsPlainJson) {
     TempFolder folder;
     KeyValueStore kv(folder / "settings.json");

@@ -1,11 +1,15 @@
-// Property-list dictionaries of texts: XML and binary read the same, bad files are errors.
+// Property lists: the XML form read into a tree and as a dictionary of texts, every malformed or
+// unsupported file an error that names the line, the binary form refused with a clear word.
 #include <plist/plist.h>
 
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/file_utils.h"
+#include "engine/property_list.h"
 #include "services_test_support.h"
 
 namespace {
@@ -13,6 +17,7 @@ namespace {
 using services_test::TempFolder;
 using services_test::writeFile;
 using Texts = std::map<std::string, std::string>;
+using Kind = engine::plist::Value::Kind;
 
 std::string xmlPlist(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -22,7 +27,7 @@ std::string xmlPlist(const std::string& body) {
            body + "\n</plist>\n";
 }
 
-// The binary form of a dictionary of texts plus one integer entry, made by libplist itself.
+// The binary form of a dictionary of texts plus one integer entry, made by libplist.
 std::string binaryPlist(const Texts& texts) {
     plist_t dict = plist_new_dict();
     for (const auto& [key, value] : texts)
@@ -66,14 +71,39 @@ INSTANTIATE_TEST_SUITE_P(
         DictionaryCase{
             "XmlSkipsEntriesThatAreNotTexts",
             xmlPlist("<dict><key>a</key><string>A</string><key>n</key><integer>3</integer>"
-                     "<key>t</key><true/><key>d</key><dict/></dict>"),
+                     "<key>t</key><true/><key>d</key><dict/><key>l</key><array><string>x</string>"
+                     "</array></dict>"),
             {{"a", "A"}}},
         DictionaryCase{"XmlEmptyDictionary", xmlPlist("<dict/>"), {}},
-        DictionaryCase{
-            "XmlEmptyText", xmlPlist("<dict><key>e</key><string></string></dict>"), {{"e", ""}}},
-        DictionaryCase{"Binary",
-                       binaryPlist({{"lblEasy", "Fácil"}, {"lblHard", "Difícil"}}),
-                       {{"lblEasy", "Fácil"}, {"lblHard", "Difícil"}}}),
+        DictionaryCase{"XmlEmptyTexts",
+                       xmlPlist("<dict><key>e</key><string></string><key>f</key><string/>"
+                                "<key/><string>no name</string></dict>"),
+                       {{"e", ""}, {"f", ""}, {"", "no name"}}},
+        DictionaryCase{"WithoutDeclarationOrDoctype",
+                       "<plist version=\"1.0\"><dict><key>a</key><string>A</string></dict></plist>",
+                       {{"a", "A"}}},
+        DictionaryCase{"ByteOrderMark",
+                       "\xef\xbb\xbf" + xmlPlist("<dict><key>a</key><string>A</string></dict>"),
+                       {{"a", "A"}}},
+        DictionaryCase{"EntitiesAndCharacterReferences",
+                       xmlPlist("<dict><key>&lt;k&gt;</key><string>&quot;&apos;&#241;&#xF1;"
+                                "&#x1F600;</string></dict>"),
+                       {{"<k>", "\"'\xc3\xb1\xc3\xb1\xf0\x9f\x98\x80"}}},
+        DictionaryCase{"CdataAndComments",
+                       xmlPlist("<!-- texts --><dict><!-- one --><key>a</key><!-- x -->"
+                                "<string>1<!-- gone -->2<![CDATA[<b>&amp;]]></string></dict>"),
+                       {{"a", "12<b>&amp;"}}},
+        DictionaryCase{"SpacesInsideTextsAreKept",
+                       xmlPlist("<dict>\n  <key> k </key>\n  <string>  two\n lines </string>\n"
+                                "</dict>"),
+                       {{" k ", "  two\n lines "}}},
+        DictionaryCase{"LineEndsBecomeNewlines",
+                       xmlPlist("<dict><key>a</key><string>1\r\n2\r3</string></dict>"),
+                       {{"a", "1\n2\n3"}}},
+        DictionaryCase{"ProcessingInstructionsAndClosingTagSpace",
+                       "<?xml version='1.0'?><?style sheet?><plist><dict ><key>a</key >"
+                       "<string>A</string\n></dict></plist><!-- end -->\n",
+                       {{"a", "A"}}}),
     services_test::CaseName());
 
 struct BadCase {
@@ -92,116 +122,174 @@ TEST_P(RejectsBadPropertyList, WithAnErrorNotACrash) {
     const auto texts = engine::plist::readStringDictionary(file.string(), &error);
     EXPECT_FALSE(texts.has_value());
     EXPECT_NE(error.find(GetParam().errorMentions), std::string::npos) << error;
+    EXPECT_NE(error.find("bad.plist"), std::string::npos) << error;
 }
 
+// Each case says what the error names: the line (counted from 1) and what was wrong there.
 INSTANTIATE_TEST_SUITE_P(
     Plists, RejectsBadPropertyList,
     ::testing::Values(
         BadCase{"TruncatedXml", xmlPlist("<dict><key>a</key><string>A</str").substr(0, 200),
-                "not a valid"},
+                "line 4: </str> where </string> was expected"},
         BadCase{"UnclosedDictionary", xmlPlist("<dict><key>a</key><string>A</string>"),
-                "not a valid"},
+                "line 5: </plist> where </dict> was expected"},
+        BadCase{"EndsInsideAText", "<plist><dict><key>a</key><string>A", "is not closed"},
         BadCase{"NotAPropertyList", "lblYes = Sí;\nthis is not a plist at all", "not a valid"},
         BadCase{"EmptyFile", "", "empty"},
         BadCase{"TopLevelArray", xmlPlist("<array><string>a</string></array>"), "dictionary"},
-        BadCase{"BinaryHeaderOnly", "bplist00", "not a valid"}),
+        BadCase{"OtherTopElement", "<dict><key>a</key><string>A</string></dict>",
+                "top element is <dict>, expected <plist>"},
+        BadCase{"EmptyPlist", "<plist></plist>", "<plist> holds no value"},
+        BadCase{"TwoValues", "<plist><dict/><dict/></plist>", "more than one value"},
+        BadCase{"TextAfterTheEnd", "<plist><dict/></plist>junk", "text after </plist>"},
+        BadCase{"UnknownElement", "<plist><dict><key>a</key><str>A</str></dict></plist>",
+                "unknown element <str>"},
+        BadCase{"KeyWithoutValue", "<plist><dict><key>a</key></dict></plist>",
+                "key 'a' has no value"},
+        BadCase{"TwoKeysInARow",
+                "<plist><dict><key>a</key><key>b</key><string>B</string></dict></plist>",
+                "key 'a' has no value"},
+        BadCase{"ValueWithoutKey", "<plist><dict><string>A</string></dict></plist>",
+                "<string> inside <dict> where a <key> was expected"},
+        BadCase{"DuplicateKey",
+                "<plist><dict><key>a</key><string>1</string>\n<key>a</key><string>2</string>"
+                "</dict></plist>",
+                "line 2: key 'a' appears twice"},
+        BadCase{"KeyOutsideADictionary", "<plist><array><key>a</key></array></plist>",
+                "<key> outside a <dict>"},
+        BadCase{"TextBetweenEntries",
+                "<plist><dict>loose<key>a</key><string>A</string></dict>"
+                "</plist>",
+                "text inside <dict>"},
+        BadCase{"ElementInsideAText",
+                "<plist><dict><key>a</key><string>x<b/></string></dict>"
+                "</plist>",
+                "<string> holds an element"},
+        BadCase{"UnknownEntity", "<plist><dict><key>a</key><string>&nbsp;</string></dict></plist>",
+                "unknown entity &nbsp;"},
+        BadCase{"BareAmpersand",
+                "<plist><dict><key>a</key><string>fish & chips</string></dict></plist>",
+                "'&' that starts no entity"},
+        BadCase{"NulCharacterReference",
+                "<plist><dict><key>a&#0;b</key><string>x</string></dict></plist>",
+                "not an XML character"},
+        BadCase{"SurrogateCharacterReference",
+                "<plist><dict><key>a</key><string>&#xD800;</string></dict></plist>",
+                "not an XML character"},
+        BadCase{"HugeCharacterReference",
+                "<plist><dict><key>a</key><string>&#99999999;</string></dict></plist>",
+                "character reference"},
+        BadCase{"NotUtf8", "<plist><dict><key>a</key><string>caf\xe9</string></dict></plist>",
+                "not UTF-8"},
+        BadCase{"OverlongUtf8", "<plist><dict><key>a</key><string>\xc0\xaf</string></dict></plist>",
+                "not an XML character"},
+        BadCase{"ControlCharacter", "<plist><dict><key>a</key><string>\x01</string></dict></plist>",
+                "control character (0x01)"},
+        BadCase{"NulByte",
+                xmlPlist(std::string("<dict><key>a\0b</key><string>x</string></dict>", 45)),
+                "holds a NUL byte"},
+        BadCase{"OtherEncoding",
+                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><dict/></plist>",
+                "encoding 'ISO-8859-1' is not read, only UTF-8"},
+        BadCase{"DeclarationNotAtTheStart", "\n<?xml version=\"1.0\"?><plist><dict/></plist>",
+                "XML declaration that is not at the start"},
+        BadCase{"InternalDtdSubset",
+                "<!DOCTYPE plist [<!ENTITY boom \"boom\">]><plist><dict/></plist>",
+                "internal subset"},
+        BadCase{"UnclosedComment", "<plist><dict/><!-- no end</plist>", "comment is not closed"},
+        BadCase{"DoubleHyphenInComment", "<plist><!-- a -- b --><dict/></plist>",
+                "'--' inside a comment"},
+        BadCase{"UnquotedAttribute", "<plist version=1.0><dict/></plist>", "without quotes"},
+        BadCase{"DuplicateAttribute", "<plist a='1' a='2'><dict/></plist>", "attribute 'a' twice"},
+        BadCase{"IntegerWithLetters",
+                "<plist><dict><key>n</key><integer>12a</integer></dict>"
+                "</plist>",
+                "<integer> '12a' is not a whole number"},
+        BadCase{"IntegerBeyond64Bits",
+                "<plist><dict><key>n</key><integer>9223372036854775808</integer></dict></plist>",
+                "within 64 bits"},
+        BadCase{"EmptyInteger", "<plist><dict><key>n</key><integer/></dict></plist>",
+                "<integer> '' is not a whole number"},
+        BadCase{"RealThatIsNot", "<plist><dict><key>r</key><real>1.2.3</real></dict></plist>",
+                "<real> '1.2.3' is not a number"},
+        BadCase{"RealBeyondDouble", "<plist><dict><key>r</key><real>1e999</real></dict></plist>",
+                "<real> '1e999' is not a number"},
+        BadCase{"TrueWithText", "<plist><dict><key>t</key><true>yes</true></dict></plist>",
+                "<true> holds text"},
+        BadCase{"BadDate", "<plist><dict><key>d</key><date>yesterday</date></dict></plist>",
+                "YYYY-MM-DDTHH:MM:SSZ"},
+        BadCase{"BadBase64", "<plist><dict><key>b</key><data>ab$=</data></dict></plist>",
+                "<data> is not base64"},
+        BadCase{"Base64WithoutPadding", "<plist><dict><key>b</key><data>abc</data></dict></plist>",
+                "<data> is not base64"},
+        BadCase{"CdataInADictionary", "<plist><dict><![CDATA[x]]></dict></plist>",
+                "CDATA section inside <dict>"},
+        BadCase{"BinaryHeaderOnly", "bplist00", "binary form"},
+        BadCase{"BinaryFromTheLibrary", binaryPlist({{"lblYes", "Sí"}}),
+                "it is in the binary form, and only XML property lists are read"}),
     services_test::CaseName());
 
-// A binary property list made byte by byte, for damage libplist itself would never write: the
-// objects in order (the first is the top one), one-byte offsets and object references.
-std::string handMadeBinary(const std::vector<std::string>& objects) {
-    std::string bytes = "bplist00";
-    std::string offsets;
-    for (const std::string& object : objects) {
-        offsets += static_cast<char>(bytes.size());
-        bytes += object;
-    }
-    const std::size_t table = bytes.size();
-    bytes += offsets;
-    std::string trailer(32, '\0');
-    trailer[6] = 1;  // offset width
-    trailer[7] = 1;  // reference width
-    trailer[15] = static_cast<char>(objects.size());
-    trailer[31] = static_cast<char>(table);
-    return bytes + trailer;
+// Nesting as deep as allowed is read; one level more is an error, not a deep recursion.
+TEST(PropertyListTree, NestingIsBounded) {
+    auto nested = [](int depth) {
+        std::string body;
+        for (int i = 0; i < depth; ++i) body += "<array>";
+        for (int i = 0; i < depth; ++i) body += "</array>";
+        return "<plist>" + body + "</plist>";
+    };
+    EXPECT_TRUE(engine::plist::parseXml(nested(engine::plist::kMaxDepth)).root.has_value());
+    const auto tooDeep = engine::plist::parseXml(nested(engine::plist::kMaxDepth + 1));
+    EXPECT_FALSE(tooDeep.root.has_value());
+    EXPECT_NE(tooDeep.error.find("deeper than 128"), std::string::npos) << tooDeep.error;
+    const auto farTooDeep = engine::plist::parseXml(nested(100000));
+    EXPECT_FALSE(farTooDeep.root.has_value());
 }
 
-// An ASCII text object (marker 0x5_), its count in the marker or, from 15 on, after it.
-std::string asciiObject(const std::string& text) {
-    if (text.size() < 15) return static_cast<char>(0x50 + text.size()) + text;
-    return std::string("\x5f\x10") + static_cast<char>(text.size()) + text;
+TEST(PropertyListTree, EveryKindOfValueIsRead) {
+    const auto parsed = engine::plist::parseXml(
+        xmlPlist("<dict><key>s</key><string>text</string><key>i</key><integer> -42 </integer>"
+                 "<key>big</key><integer>+9223372036854775807</integer>"
+                 "<key>r</key><real>-2.5e1</real><key>whole</key><real>7</real>"
+                 "<key>half</key><real>.5</real><key>inf</key><real>-infinity</real>"
+                 "<key>t</key><true/><key>f</key><false></false>"
+                 "<key>d</key><date>2024-02-29T12:30:00Z</date>"
+                 "<key>b</key><data>\n  SGVs\n  bG8=\n</data><key>e</key><data/>"
+                 "<key>a</key><array><integer>1</integer><dict/><array/></array></dict>"));
+    ASSERT_TRUE(parsed.root.has_value()) << parsed.error;
+    const engine::plist::Value& root = *parsed.root;
+    ASSERT_EQ(root.kind, Kind::Dictionary);
+    std::vector<std::string> keys;
+    for (const auto& entry : root.entries) keys.push_back(entry.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"s", "i", "big", "r", "whole", "half", "inf", "t",
+                                              "f", "d", "b", "e", "a"}));
+    EXPECT_EQ(engine::plist::stringEntry(root, "s"), "text");
+    EXPECT_EQ(root.find("i")->integer, -42);
+    EXPECT_EQ(root.find("big")->integer, INT64_MAX);
+    EXPECT_EQ(root.find("r")->real, -25.0);
+    EXPECT_EQ(root.find("half")->real, 0.5);
+    EXPECT_EQ(root.find("inf")->real, -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(engine::plist::wholeNumberEntry(root, "i"), -42);
+    EXPECT_EQ(engine::plist::wholeNumberEntry(root, "whole"), 7);
+    EXPECT_EQ(engine::plist::wholeNumberEntry(root, "half"), std::nullopt);
+    EXPECT_EQ(engine::plist::wholeNumberEntry(root, "inf"), std::nullopt);
+    EXPECT_EQ(engine::plist::wholeNumberEntry(root, "s"), std::nullopt);
+    EXPECT_EQ(engine::plist::stringEntry(root, "i"), std::nullopt);
+    EXPECT_TRUE(root.find("t")->boolean);
+    EXPECT_EQ(root.find("f")->kind, Kind::Boolean);
+    EXPECT_FALSE(root.find("f")->boolean);
+    EXPECT_EQ(root.find("d")->kind, Kind::Date);
+    EXPECT_EQ(root.find("d")->text, "2024-02-29T12:30:00Z");
+    EXPECT_EQ(root.find("b")->text, "Hello");
+    EXPECT_EQ(root.find("e")->kind, Kind::Data);
+    EXPECT_EQ(root.find("e")->text, "");
+    const engine::plist::Value& array = *root.find("a");
+    ASSERT_EQ(array.items.size(), 3u);
+    EXPECT_EQ(array.items[0].integer, 1);
+    EXPECT_EQ(array.items[1].kind, Kind::Dictionary);
+    EXPECT_EQ(array.items[2].kind, Kind::Array);
+    EXPECT_EQ(root.find("absent"), nullptr);
+    EXPECT_EQ(array.find("s"), nullptr);
 }
-
-// A UTF-16 text object (marker 0x6_), big-endian units.
-std::string utf16Object(const std::u16string& text) {
-    std::string object = text.size() < 15
-                             ? std::string(1, static_cast<char>(0x60 + text.size()))
-                             : std::string("\x6f\x10") + static_cast<char>(text.size());
-    for (const char16_t unit : text) {
-        object += static_cast<char>(unit >> 8);
-        object += static_cast<char>(unit & 0xff);
-    }
-    return object;
-}
-
-// A dictionary of one entry: objects 1 (the key) and 2 (the value).
-const std::string kOneEntryDictionary = "\xd1\x01\x02";
-
-TEST(PropertyListFile, AHandMadeBinaryDictionaryIsRead) {
-    TempFolder folder;
-    const auto file = folder / "table.plist";
-    writeFile(file, handMadeBinary({kOneEntryDictionary, utf16Object(u"lbl\u00f1"),
-                                    asciiObject("a text longer than fifteen")}));
-    std::string error;
-    const auto texts = engine::plist::readStringDictionary(file.string(), &error);
-    ASSERT_TRUE(texts.has_value()) << error;
-    EXPECT_EQ(*texts, (Texts{{"lbl\xc3\xb1", "a text longer than fifteen"}}));
-}
-
-// libplist aborts the program on a dictionary key with a NUL in it, and cuts other texts at a NUL:
-// such a file is refused with an error instead.
-class RefusesTextsWithNul : public ::testing::TestWithParam<DictionaryCase> {};
-
-TEST_P(RefusesTextsWithNul, WithAnErrorNotAnAbort) {
-    TempFolder folder;
-    const auto file = folder / "damaged.plist";
-    writeFile(file, GetParam().content);
-    std::string error;
-    const auto texts = engine::plist::readStringDictionary(file.string(), &error);
-    EXPECT_FALSE(texts.has_value());
-    EXPECT_NE(error.find("damaged.plist' is not a valid property list"), std::string::npos)
-        << error;
-    EXPECT_NE(error.find("NUL"), std::string::npos) << error;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Plists, RefusesTextsWithNul,
-    ::testing::Values(
-        DictionaryCase{"Utf16Key",
-                       handMadeBinary({kOneEntryDictionary, utf16Object(std::u16string(u"a\0b", 3)),
-                                       asciiObject("x")}),
-                       {}},
-        DictionaryCase{"LongUtf16Key",
-                       handMadeBinary({kOneEntryDictionary,
-                                       utf16Object(std::u16string(u"0123456789abcdef\0", 17)),
-                                       asciiObject("x")}),
-                       {}},
-        DictionaryCase{"AsciiKey",
-                       handMadeBinary({kOneEntryDictionary, asciiObject(std::string("a\0b", 3)),
-                                       asciiObject("x")}),
-                       {}},
-        DictionaryCase{"Utf16Value",
-                       handMadeBinary({kOneEntryDictionary, asciiObject("a"),
-                                       utf16Object(std::u16string(u"x\0", 2))}),
-                       {}},
-        DictionaryCase{"AsciiValue",
-                       handMadeBinary({kOneEntryDictionary, asciiObject("a"),
-                                       asciiObject(std::string("\0", 1))}),
-                       {}},
-        DictionaryCase{"XmlWithANulByte",
-                       xmlPlist(std::string("<dict><key>a\0b</key><string>x</string></dict>", 45)),
-                       {}}),
-    services_test::CaseName());
 
 TEST(PropertyListFile, MissingFileIsAnError) {
     TempFolder folder;
@@ -210,19 +298,16 @@ TEST(PropertyListFile, MissingFileIsAnError) {
     EXPECT_NE(error.find("absent.plist"), std::string::npos) << error;
 }
 
-TEST(PropertyListFile, EveryTruncationOfABinaryPlistIsAnErrorOrTheWholeTable) {
+TEST(PropertyListFile, EveryTruncationOfABinaryPlistIsAnError) {
     TempFolder folder;
-    const Texts table{
-        {"lblYes", "Sí"}, {"lblNo", "No"}, {"lblMpExitInfo", "¿Abandonar la partida?"}};
-    const std::string whole = binaryPlist(table);
-    for (std::size_t length = 0; length < whole.size(); ++length) {
+    const std::string whole = binaryPlist({{"lblYes", "Sí"}, {"lblNo", "No"}});
+    for (std::size_t length = 0; length <= whole.size(); ++length) {
         const auto file = folder / "cut.plist";
         writeFile(file, whole.substr(0, length));
         std::string error;
-        const auto texts = engine::plist::readStringDictionary(file.string(), &error);
-        if (texts.has_value()) {
-            EXPECT_EQ(*texts, table) << "cut at " << length;
-        }
+        EXPECT_FALSE(engine::plist::readStringDictionary(file.string(), &error))
+            << "cut at " << length;
+        EXPECT_FALSE(error.empty()) << "cut at " << length;
     }
 }
 
@@ -239,6 +324,8 @@ TEST(PropertyListFile, EveryTruncationOfAnXmlPlistIsAnErrorOrTheWholeTable) {
         const auto texts = engine::plist::readStringDictionary(file.string(), &error);
         if (texts.has_value()) {
             EXPECT_EQ(*texts, table) << "cut at " << length;
+        } else if (length > 0) {
+            EXPECT_NE(error.find("not a valid property list"), std::string::npos) << error;
         }
     }
 }

@@ -35,6 +35,7 @@ std::string xmlSheet(const std::string& picture, const Frames& frames,
     return text + "  </dict>\n</dict>\n</plist>\n";
 }
 
+// The same sheet in the binary form, made by libplist: the engine reads only XML ones.
 std::string binarySheet(const std::string& picture, const Frames& frames) {
     plist_t root = plist_new_dict();
     plist_dict_set_item(root, "format", plist_new_string("trelline-sheet"));
@@ -82,18 +83,9 @@ class Sheets : public services_test::HeadlessTest {
     engine::Scene* scene_ = nullptr;
 };
 
-struct SheetCase {
-    const char* name;
-    bool binary;
-};
-
-class SheetFormats : public Sheets, public ::testing::WithParamInterface<SheetCase> {};
-
-TEST_P(SheetFormats, FramesHaveTheirRectanglesAndSpritesShowThem) {
+TEST_F(Sheets, FramesHaveTheirRectanglesAndSpritesShowThem) {
     writePng(resource("res/chalk_GamePlay.png"), 64, 32);
-    writeFile(resource("res/chalk_GamePlay.plist"),
-              GetParam().binary ? binarySheet("chalk_GamePlay.png", kGameFrames)
-                                : xmlSheet("chalk_GamePlay.png", kGameFrames));
+    writeFile(resource("res/chalk_GamePlay.plist"), xmlSheet("chalk_GamePlay.png", kGameFrames));
     ASSERT_TRUE(frames().addSheet("chalk_GamePlay.plist"));
     EXPECT_TRUE(frames().isSheetLoaded("chalk_GamePlay.plist"));
     for (const auto& [name, rect] : kGameFrames) {
@@ -118,23 +110,10 @@ TEST_P(SheetFormats, FramesHaveTheirRectanglesAndSpritesShowThem) {
     EXPECT_EQ(item->position, (engine::Vec2{100, 200}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Plists, SheetFormats,
-                         ::testing::Values(SheetCase{"Xml", false}, SheetCase{"Binary", true}),
-                         CaseName());
-
 TEST_F(Sheets, MissingFrameGivesNoSpriteAndALogLine) {
     LogCapture log;
     EXPECT_EQ(engine::Sprite::createWithFrameName("Nowhere.png"), nullptr);
     EXPECT_EQ(log.countContaining("Nowhere.png"), 1u) << log.all();
-}
-
-// A binary sheet whose one frame name holds a NUL: libplist writes a name with a non-ASCII letter
-// as UTF-16, and the unit of that letter is made zero.
-std::string sheetWithNulInFrameName() {
-    std::string bytes = binarySheet("bad.png", {{"Inside\u00e9.png", {0, 0, 8, 8}}});
-    const std::size_t letter = bytes.find(std::string("\0\xe9", 2));
-    if (letter != std::string::npos) bytes[letter + 1] = '\0';
-    return bytes;
 }
 
 struct BadSheetCase {
@@ -184,7 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
             "<integer>0</integer><key>width</key><integer>4</integer></dict></dict></dict></plist>",
             "Half.png"},
         BadSheetCase{"NotAPlist", "frames: Inside.png 0 0 8 8", "not a valid"},
-        BadSheetCase{"FrameNameWithNul", sheetWithNulInFrameName(), "NUL"},
+        BadSheetCase{"FrameNameWithNul", xmlSheet("bad.png", {{"Inside&#0;.png", {0, 0, 8, 8}}}),
+                     "not an XML character"},
+        BadSheetCase{"BinarySheet", binarySheet("bad.png", {{"Inside.png", {0, 0, 8, 8}}}),
+                     "binary form"},
         BadSheetCase{"TruncatedPlist",
                      xmlSheet("bad.png", {{"Inside.png", {0, 0, 8, 8}}}).substr(0, 150),
                      "not a valid"},

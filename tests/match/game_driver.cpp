@@ -23,6 +23,8 @@
 //   tap cell <0..8>      a touch at a board cell's centre
 //   tap <thing>          a touch at the centre of a button titled <thing> ("Online Mode") or else
 //                        a node named <thing> ("btn_yes", "pauseButton")
+//   where <thing>        "at <x> <y>" (then "done where"): the design point "tap <thing>" would
+//                        touch, for a player elsewhere laid out the same (the game in a browser)
 //   back | background | foreground | report | quit
 //   wait <what> ...      runs frames until it holds, or gives up after a generous number of
 //                        frames ("timeout ..."); the tests check what was seen, never how long:
@@ -317,6 +319,13 @@ class GameDriver {
         if (command.empty()) return;
         if (command == "tap") {
             tap(args, line);
+        } else if (command == "where") {
+            if (const auto point = locate(args, line, "where")) {
+                std::ostringstream at;
+                at << "at " << point->x << " " << point->y;
+                say(at.str());
+                say("done where");
+            }
         } else if (command == "back") {
             backend_->keyReleased(engine::KeyCode::Back);
             say("done back");
@@ -360,11 +369,21 @@ class GameDriver {
     }
 
     void tap(std::istringstream& args, const std::string& line) {
+        const std::optional<engine::Vec2> point = locate(args, line, "tap");
+        if (!point) return;
+        backend_->tap(*point);
+        say("done tap");
+    }
+
+    // The design point of "<command> cell <n>", "<command> <x> <y>" or "<command> <thing>"; nothing
+    // (and an error line) when there is none.
+    std::optional<engine::Vec2> locate(std::istringstream& args, const std::string& line,
+                                       const std::string& command) {
         std::string first;
         args >> first;
         if (first.empty()) {
-            say("error tap where: " + line);
-            return;
+            say("error " + command + " where: " + line);
+            return std::nullopt;
         }
         std::string second;
         args >> second;
@@ -373,7 +392,7 @@ class GameDriver {
             const int cell = std::atoi(second.c_str());
             if (second.empty() || cell < 0 || cell > 8) {
                 say("error no such cell: " + line);
-                return;
+                return std::nullopt;
             }
             // Columns at x 102, 237, 372, rows at y 533, 398, 263.
             point = engine::Vec2{102.0f + 135.0f * static_cast<float>(cell % 3),
@@ -382,18 +401,19 @@ class GameDriver {
             point = engine::Vec2{*x, *y};
         } else {
             std::string thing;
-            std::getline(std::istringstream(line.substr(line.find("tap") + 3)) >> std::ws, thing);
+            std::getline(
+                std::istringstream(line.substr(line.find(command) + command.size())) >> std::ws,
+                thing);
             engine::Node* node = findThing(director_->getRunningScene(), thing);
             if (node == nullptr) {
                 say("error nothing called " + thing + " on the screen");
-                return;
+                return std::nullopt;
             }
             const engine::Size size = node->getContentSize();
             const engine::Vec2 anchor = node->getAnchorPoint();
             point = node->convertToWorldSpace({size.width * anchor.x, size.height * anchor.y});
         }
-        backend_->tap(*point);
-        say("done tap");
+        return point;
     }
 
     [[nodiscard]] bool waitHolds() const {

@@ -214,6 +214,105 @@ TEST_P(MalformedClientInput, IsADecodeError) {
 INSTANTIATE_TEST_SUITE_P(Inputs, MalformedClientInput, testing::ValuesIn(kBadInputs),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// ---- an event's content ---------------------------------------------------------------------
+
+// A RaiseEvent (0x96 0x06: code 1, reliable, channel 0, group 0) or a CustomEvent (0x96 0x6b:
+// sender 2, code 1, reliable, channel 0) with the given content bytes.
+Bytes raiseEventWith(const Bytes& content) {
+    Bytes bytes{0x96, 0x06, 0x01, 0xc3, 0x00, 0x00};
+    bytes.insert(bytes.end(), content.begin(), content.end());
+    return bytes;
+}
+Bytes customEventWith(const Bytes& content) {
+    Bytes bytes{0x96, 0x6b, 0x02, 0x01, 0xc3, 0x00};
+    bytes.insert(bytes.end(), content.begin(), content.end());
+    return bytes;
+}
+
+Bytes textOf(std::size_t n) {
+    Bytes bytes{0xda, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
+    bytes.insert(bytes.end(), n, 'a');
+    return bytes;
+}
+
+struct ContentCase {
+    const char* name;
+    Bytes content;
+};
+
+// Contents that are sound MessagePack but no typed value this side reads.
+const ContentCase kUnreadableContents[] = {
+    {"floatWrittenAsInteger", {0x92, 0x06, 0x04}},  // 4.0 as an encoder that shortens floats
+    {"doubleWrittenAsInteger", {0x92, 0x07, 0xcf, 0, 0, 0, 1, 0, 0, 0, 0}},
+    {"floatTaggedAsDouble", {0x92, 0x07, 0xca, 0x3f, 0xc0, 0x00, 0x00}},
+    {"unknownTag", {0x92, 0x09, 0x01}},
+    {"intOutOfRange", {0x92, 0x04, 0xcf, 0, 0, 0, 1, 0, 0, 0, 0}},
+    {"nullWithPayload", {0x92, 0x00, 0xc0}},
+    {"noTag", {0x90}},
+    {"notAList", {0x04}},
+    {"textNotUtf8", {0x92, 0x08, 0xa2, 0xc3, 0x28}},
+    {"textTooLong",
+     [] {
+         Bytes b{0x92, 0x08};
+         const Bytes text = textOf(kMaxTextBytes + 1);
+         b.insert(b.end(), text.begin(), text.end());
+         return b;
+     }()},
+    {"binaryPayload", {0x92, 0x08, 0xc4, 0x01, 'x'}},
+};
+
+class UnreadableContent : public testing::TestWithParam<ContentCase> {};
+
+template <typename Variant>
+DecodeError errorOf(const Decoded<Variant>& decoded) {
+    if (const auto* error = std::get_if<DecodeError>(&decoded)) return *error;
+    return DecodeError{"decoded without an error"};
+}
+
+TEST_P(UnreadableContent, CostsTheEventOnlyInEitherDirection) {
+    const std::pair<const char*, DecodeError> cases[] = {
+        {"RaiseEvent", errorOf(decodeClientMessage(raiseEventWith(GetParam().content)))},
+        {"CustomEvent", errorOf(decodeServerMessage(customEventWith(GetParam().content)))},
+    };
+    for (const auto& [direction, error] : cases) {
+        EXPECT_TRUE(error.eventContentOnly) << direction << ": " << error.reason;
+        EXPECT_EQ(error.reason.rfind("event content: ", 0), 0u)
+            << direction << ": " << error.reason;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, UnreadableContent, testing::ValuesIn(kUnreadableContents),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(UnreadableContent, AFaultOutsideTheContentCostsTheConnection) {
+    const Bytes good{0x92, 0x04, 0x04};
+    const Bytes bad{0x92, 0x06, 0x04};
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    for (const Case& c : {
+             Case{"codeOutOfRange",
+                  {0x96, 0x06, 0xcd, 0x01, 0x00, 0xc3, 0x00, 0x00, 0x92, 0x04, 0x04}},
+             Case{"missingField", {0x95, 0x06, 0x01, 0xc3, 0x00, 0x92, 0x06, 0x04}},
+             Case{"trailingBytes",
+                  [&] {
+                      Bytes b = raiseEventWith(bad);
+                      b.push_back(0x00);
+                      return b;
+                  }()},
+             Case{"truncatedContent", {0x96, 0x06, 0x01, 0xc3, 0x00, 0x00, 0x92, 0x08, 0xa5, 'a'}},
+             Case{"contentNestedTooDeep",
+                  raiseEventWith({0x92, 0x04, 0x91, 0x91, 0x91, 0x91, 0x91, 0x90})},
+             Case{"anotherMessageWithABadText", {0x92, 0x02, 0xa2, 0xc3, 0x28}},
+         }) {
+        const auto decoded = decodeClientMessage(c.bytes);
+        ASSERT_TRUE(std::holds_alternative<DecodeError>(decoded)) << c.name;
+        EXPECT_FALSE(std::get<DecodeError>(decoded).eventContentOnly) << c.name;
+    }
+    EXPECT_TRUE(std::holds_alternative<ClientMessage>(decodeClientMessage(raiseEventWith(good))));
+}
+
 TEST(MalformedInput, TooLongTextIsRefused) {
     Bytes bytes = encode(ClientMessage(SelectRegion{std::string(kMaxTextBytes + 1, 'a')}));
     EXPECT_TRUE(std::holds_alternative<DecodeError>(decodeClientMessage(bytes)));

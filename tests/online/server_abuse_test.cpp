@@ -41,6 +41,19 @@ const Abuse kAbuses[] = {
          }
      },
      "dropped: more than 200 messages per second", true},
+    // Frames that never become a message count against the rate as much as messages do.
+    {"pingFlood", [](RawClient& c) { c.sendRaw(repeated(maskedFrame(0x89), 2000)); },
+     "dropped: more than 200 messages per second"},
+    {"pongFlood", [](RawClient& c) { c.sendRaw(repeated(maskedFrame(0x8a), 2000)); },
+     "dropped: more than 200 messages per second", true},
+    {"emptyContinuationFlood",
+     [](RawClient& c) { c.sendRaw(joined(maskedFrame(0x02), repeated(maskedFrame(0x00), 5000))); },
+     "dropped: more than 200 messages per second", true},
+    {"pingsBetweenFragments",
+     [](RawClient& c) {
+         c.sendRaw(joined(maskedFrame(0x02, {0x96}), repeated(maskedFrame(0x89, {1, 2, 3}), 1000)));
+     },
+     "dropped: more than 200 messages per second", true},
     {"oversizedFrame", [](RawClient& c) { c.sendBytes(wire::Bytes(20000, 0x90)); },
      "dropped: message larger than 8192 bytes"},
     {"randomBytes", [](RawClient& c) { c.sendBytes(randomBytes(64, 7)); },
@@ -142,7 +155,9 @@ TEST(RawTcp, APortCheckIsLoggedOnlyWithVerbose) {
 }
 
 TEST(ManyAbusers, AHundredMisbehavingClientsAtOnceLeaveTheServerServing) {
-    ServerProcess server({"--app-id", kAppIdText});
+    // All of them from this machine's address, and all at once.
+    ServerProcess server({"--app-id", kAppIdText, "--max-clients-per-address", "1000",
+                          "--max-ungreeted-per-address", "1000"});
     std::vector<std::unique_ptr<RawClient>> bad;
     for (int i = 0; i < 100; ++i) {
         bad.push_back(std::make_unique<RawClient>(server.port()));

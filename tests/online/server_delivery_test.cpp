@@ -21,29 +21,6 @@ using namespace std::chrono_literals;
 
 const std::string kApp = "5d0c3f7a-delivery-test";
 
-// Two raw clients in one two-player room: `creator` is player 1, `joiner` player 2.
-::testing::AssertionResult meet(RawClient& creator, RawClient& joiner) {
-    if (!creator.ok() || !joiner.ok()) return ::testing::AssertionFailure() << "no WebSocket";
-    if (!creator.greet(kApp) || !joiner.greet(kApp))
-        return ::testing::AssertionFailure() << "not connected";
-    wire::CreateRoom create;
-    create.name = "burst";
-    create.maxPlayers = 2;
-    creator.send(create);
-    const auto created = creator.receiveA<wire::RoomResult>();
-    if (!created || created->errorCode != 0)
-        return ::testing::AssertionFailure() << "room not created";
-    joiner.send(wire::JoinRandomRoom{2});
-    const auto joined = joiner.receiveA<wire::RoomResult>();
-    if (!joined || joined->errorCode != 0 || joined->localPlayerNr != 2)
-        return ::testing::AssertionFailure() << "room not joined";
-    for (;;) {
-        const auto join = creator.receiveA<wire::JoinEvent>();
-        if (!join) return ::testing::AssertionFailure() << "the creator saw no join";
-        if (join->playerNr == 2) return ::testing::AssertionSuccess();
-    }
-}
-
 // Event number `i` of a burst: its number first, then filler of the given length.
 wire::Value numbered(int i, std::size_t filler) {
     if (filler == 0) return wire::Value{std::int32_t{i}};
@@ -77,7 +54,7 @@ TEST_P(BurstToOneClient, ArrivesWholeAndInOrder) {
     ServerProcess server({"--app-id", kApp, "--max-queued-bytes", "8388608"});
     RawClient sender(server.port());
     RawClient receiver(server.port(), burst.receiveBuffer);
-    ASSERT_TRUE(meet(sender, receiver));
+    ASSERT_TRUE(meet(sender, receiver, kApp));
 
     std::vector<wire::RaiseEvent> sent;
     for (int i = 0; i < burst.events; ++i) {
@@ -117,7 +94,7 @@ TEST(OutgoingQueue, UnreliableEventsGiveWayPastHalfOfItReliableOnesDoNot) {
     ServerProcess server({"--app-id", kApp, "--max-queued-bytes", "65536"});
     RawClient sender(server.port());
     RawClient receiver(server.port(), 4096);
-    ASSERT_TRUE(meet(sender, receiver));
+    ASSERT_TRUE(meet(sender, receiver, kApp));
     constexpr int kUnreliable = 300;  // about 900 KB: far more than the sockets hold
     constexpr int kReliable = 10;
     for (int i = 0; i < kUnreliable; ++i)
@@ -150,7 +127,7 @@ TEST(OutgoingQueue, AClientThatDoesNotReadIsDroppedWhenItOverflows) {
     ServerProcess server({"--app-id", kApp, "--max-queued-bytes", "16384"});
     RawClient sender(server.port());
     RawClient receiver(server.port(), 4096);
-    ASSERT_TRUE(meet(sender, receiver));
+    ASSERT_TRUE(meet(sender, receiver, kApp));
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE(sender.send(wire::RaiseEvent{1, true, 0, 0, numbered(i, 3000)}));
     EXPECT_TRUE(server.waitForLog("client #2 dropped: too slow: outgoing queue full"))

@@ -121,6 +121,37 @@ TEST(FrameReader, JoinsFragmentsAroundControlFramesAtAnySplitOfTheInput) {
     }
 }
 
+TEST(FrameReader, CountsEveryFrameTakenWhetherOrNotItEndsAMessage) {
+    // A message in four fragments (one of them empty) with a ping and a pong between them, then
+    // a close: seven frames, three pieces.
+    const Bytes input = clientFrame(0x02, bytesOf("a")) + clientFrame(0x00, {}) +
+                        clientFrame(0x89, {}) + clientFrame(0x8a, {}) +
+                        clientFrame(0x00, bytesOf("b")) + clientFrame(0x80, bytesOf("c")) +
+                        clientFrame(0x88, {});
+    for (std::size_t step : {0u, 1u, 5u}) {
+        ws::FrameReader reader(100);
+        Bytes buffer;
+        std::size_t fed = 0;
+        std::vector<std::uint64_t> countAtEachPiece;
+        while (fed < input.size()) {
+            const std::size_t take = step == 0 ? input.size() : std::min(step, input.size() - fed);
+            buffer.insert(buffer.end(), input.begin() + static_cast<std::ptrdiff_t>(fed),
+                          input.begin() + static_cast<std::ptrdiff_t>(fed + take));
+            fed += take;
+            for (;;) {
+                std::size_t used = 0;
+                boost::system::error_code ec;
+                const ws::Inbound in = reader.next(buffer.data(), buffer.size(), used, ec);
+                ASSERT_FALSE(ec) << ec.message();
+                buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(used));
+                if (in.kind == ws::Inbound::Kind::none) break;
+                countAtEachPiece.push_back(reader.framesTaken());
+            }
+        }
+        EXPECT_EQ(countAtEachPiece, (std::vector<std::uint64_t>{3, 4, 6, 7})) << "step " << step;
+    }
+}
+
 TEST(FrameReader, TakesLongLengthsAndMessagesOfExactlyTheLimit) {
     const Bytes medium(300, 0x5a);
     const Bytes large(70000, 0xa5);

@@ -71,6 +71,7 @@ class ServerProcess {
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     [[nodiscard]] std::uint16_t port() const { return port_; }
+    [[nodiscard]] pid_t pid() const { return pid_; }
     [[nodiscard]] std::string url() const { return "ws://127.0.0.1:" + std::to_string(port_); }
 
     // Everything the server has logged so far.

@@ -45,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ServerNotWebSocket", {"--server", "http://127.0.0.1:9090"}, "--server"},
         RefusedCase{"ServerPortTooLarge", {"--server", "ws://127.0.0.1:99999"}, "--server"},
         RefusedCase{"ServerMissing", {"--server"}, "--server"},
+        RefusedCase{"ServerSchemeUpperCase", {"--server", "WSS://127.0.0.1:9090"}, "--server"},
+        RefusedCase{"InsecureTakesNoValue", {"--insecure", "yes"}, "'yes'"},
         RefusedCase{"FramesNotANumber", {"--frames", "many"}, "--frames"},
         RefusedCase{"FramesZero", {"--frames", "0"}, "--frames"},
         RefusedCase{"ScreenshotMissing", {"--screenshot"}, "--screenshot"},
@@ -55,8 +57,9 @@ TEST(Program, HelpListsEveryOption) {
     ScratchDir scratch;
     const programtest::RunResult run = runProgram(scratch, {"--help"});
     EXPECT_EQ(run.status, 0) << run.err;
-    for (const char* option : {"--lang en|es", "--theme chalk|neon", "--server URL", "--input FILE",
-                               "--screenshot FILE", "--frames N", "--version", "--help"}) {
+    for (const char* option :
+         {"--lang en|es", "--theme chalk|neon", "--server URL", "--insecure", "--input FILE",
+          "--screenshot FILE", "--frames N", "--version", "--help"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option << " in:\n" << run.out;
     }
 }
@@ -96,6 +99,7 @@ TEST(ProgramOptions, NothingGivenRunsTheChalkGameInTheLocalesLanguage) {
     EXPECT_EQ(options->theme, core::CHALK);
     EXPECT_TRUE(options->desktop.language.empty());
     EXPECT_TRUE(options->serverUrl.empty());
+    EXPECT_FALSE(options->allowInsecure);
     EXPECT_TRUE(options->desktop.screenshotPath.empty());
 }
 
@@ -112,6 +116,17 @@ TEST(ProgramOptions, EveryOptionLandsWhereTheProgramReadsIt) {
     EXPECT_EQ(options->desktop.screenshotPath, "out.png");
     EXPECT_EQ(options->desktop.frames, 90);
     EXPECT_TRUE(options->desktop.unrecognised.empty());
+}
+
+TEST(ProgramOptions, AnEncryptedServerAndThePermissionForPlainOnes) {
+    const auto secure = parse({"--server", "wss://rooms.example:9443/lobby"});
+    ASSERT_TRUE(secure.has_value());
+    EXPECT_EQ(secure->serverUrl, "wss://rooms.example:9443/lobby");
+    EXPECT_FALSE(secure->allowInsecure);
+    const auto insecure = parse({"--insecure", "--server", "ws://192.0.2.7:9090"});
+    ASSERT_TRUE(insecure.has_value());
+    EXPECT_TRUE(insecure->allowInsecure);
+    EXPECT_EQ(insecure->serverUrl, "ws://192.0.2.7:9090");
 }
 
 TEST(ProgramOptions, HelpWinsOverVersionAndARunsOptions) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/picture_header.h"
 
 namespace engine::sdl2 {
 
@@ -19,52 +20,10 @@ namespace {
 
 constexpr const char* kTag = "sdl2";
 
-std::uint32_t bigEndian(const unsigned char* bytes, int count) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
-    return value;
-}
-
-// PNG: the signature, then the IHDR chunk with the width and height.
-std::optional<PictureInfo> pngSize(const std::vector<unsigned char>& head) {
-    static constexpr std::array<unsigned char, 8> kSignature{0x89, 'P',  'N',  'G',
-                                                             '\r', '\n', 0x1A, '\n'};
-    if (head.size() < 24 || !std::equal(kSignature.begin(), kSignature.end(), head.begin()) ||
-        std::string(head.begin() + 12, head.begin() + 16) != "IHDR") {
-        return std::nullopt;
-    }
-    return PictureInfo{static_cast<int>(bigEndian(&head[16], 4)),
-                       static_cast<int>(bigEndian(&head[20], 4))};
-}
-
-// JPEG: segments after the start marker until the start of a frame, which holds the size.
-std::optional<PictureInfo> jpegSize(const std::vector<unsigned char>& head) {
-    if (head.size() < 4 || head[0] != 0xFF || head[1] != 0xD8) return std::nullopt;
-    std::size_t at = 2;
-    while (at + 4 <= head.size()) {
-        if (head[at] != 0xFF) return std::nullopt;
-        const unsigned char marker = head[at + 1];
-        if (marker == 0xFF) {  // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
-            at += 2;
-            continue;
-        }
-        const std::size_t length = bigEndian(&head[at + 2], 2);
-        const bool startOfFrame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (startOfFrame) {
-            if (at + 9 > head.size()) return std::nullopt;
-            return PictureInfo{static_cast<int>(bigEndian(&head[at + 7], 2)),
-                               static_cast<int>(bigEndian(&head[at + 5], 2))};
-        }
-        if (length < 2) return std::nullopt;
-        at += 2 + length;
-    }
-    return std::nullopt;
-}
+// What SDL_image gives for the game's PNG (RGBA) and JPEG (RGB) files, and the 32-bit ARGB that
+// fewer bits a pixel are widened to.
+constexpr SDL_PixelFormatEnum kDecodedFormats[] = {SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGB24,
+                                                   SDL_PIXELFORMAT_ARGB8888};
 
 // A JPEG's 24-bit pixels as 32-bit ARGB: a plain loop, several times faster than SDL's general
 // conversion for this pair of formats.
@@ -82,14 +41,6 @@ SDL_Surface* widenRgb24(const SDL_Surface* rgb) {
     return argb;
 }
 
-// The size a PNG or JPEG file's header gives, without decoding it; nothing for other files.
-std::optional<PictureInfo> headerSize(const std::vector<unsigned char>& bytes) {
-    std::optional<PictureInfo> size = pngSize(bytes);
-    if (!size) size = jpegSize(bytes);
-    if (size && (size->width <= 0 || size->height <= 0)) return std::nullopt;
-    return size;
-}
-
 std::optional<std::vector<unsigned char>> readFile(const std::string& fullPath) {
     std::ifstream file(fullPath, std::ios::binary);
     if (!file) return std::nullopt;
@@ -105,10 +56,21 @@ PictureCache::PictureCache() {
     // SDL_image readies its decoders on first use; done here, on this thread, so that decoding
     // threads never do it at the same time.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    // SDL describes a pixel format once for every surface of it, the first surface of the format
+    // making the description under SDL's own lock. The formats decoding gives are described here,
+    // before any decoding thread starts, so those threads only share descriptions older than
+    // themselves: ThreadSanitizer does not see SDL's lock, and would report two decoding threads
+    // that read a description one of them made as a race.
+    for (const SDL_PixelFormatEnum format : kDecodedFormats) {
+        if (SDL_PixelFormat* description = SDL_AllocFormat(format)) {
+            formatDescriptions_.push_back(description);
+        }
+    }
 }
 
 PictureCache::~PictureCache() {
     for (auto& [path, picture] : pictures_) destroy(picture);
+    for (SDL_PixelFormat* description : formatDescriptions_) SDL_FreeFormat(description);
 }
 
 // Decoded, and a picture of fewer than 32 bits a pixel (a JPEG's 24) widened to 32-bit ARGB, which
@@ -173,7 +135,7 @@ std::optional<PictureInfo> PictureCache::load(const std::string& fullPath) {
     }
     Picture picture;
     picture.file = std::make_shared<const std::vector<unsigned char>>(std::move(*bytes));
-    if (const std::optional<PictureInfo> size = headerSize(*picture.file)) {
+    if (const std::optional<PictureInfo> size = pictureSizeFromHeader(*picture.file)) {
         picture.width = size->width;
         picture.height = size->height;
         if (decodeOnLoad_) {

@@ -76,6 +76,8 @@ class PictureCache {
     std::map<std::string, Picture> pictures_;
     std::set<std::string> unreadable_;
     bool decodeOnLoad_ = true;  // no frame has been shown yet
+    // SDL's descriptions of the formats decoding gives, held for as long as the cache lives.
+    std::vector<SDL_PixelFormat*> formatDescriptions_;
 };
 
 }  // namespace engine::sdl2

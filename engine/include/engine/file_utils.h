@@ -54,7 +54,7 @@ class FileUtils {
     std::vector<std::string> searchPaths_;
 };
 
-// Property lists (XML or binary) through libplist.
+// Property lists (engine/property_list.h reads them).
 namespace plist {
 
 // The top-level dictionary's entries whose values are strings (others are skipped). An error

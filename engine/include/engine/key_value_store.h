@@ -5,11 +5,12 @@
 // `$XDG_CONFIG_HOME/trelline/settings.json`, else `~/.config/trelline/settings.json`. Every write
 // saves at once, atomically (temporary file, flush, rename), so a crash leaves either the old or
 // the new file. A missing file gives defaults; a corrupt one gives defaults with one log line and
-// is moved aside ("settings.json.corrupt", then "-2", "-3", ...) so that nothing the user had is
-// lost. Entries of other types (a float, a list, a value written by a newer version) are not
-// readable here but are written back unchanged.
+// is moved aside ("settings.json.corrupt", then "-2", "-3", ...; engine/file_set_aside.h) so that
+// nothing the user had is lost. Entries of other types (a float, a list, a value written by a newer
+// version) are not readable here but are written back unchanged.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <variant>
@@ -38,6 +39,9 @@ class KeyValueStore {
     bool flush();
     // Reads the file again (a restart, in tests).
     void reload();
+    // Runs after every successful save, on the saving thread (the browser build writes the
+    // settings folder to the browser's lasting storage from here). Empty: nothing runs.
+    void setSavedCallback(std::function<void()> callback) { saved_ = std::move(callback); }
 
   private:
     using Value = std::variant<bool, std::int32_t, std::string>;
@@ -49,6 +53,7 @@ class KeyValueStore {
     // the same key replaces them.
     std::map<std::string, std::string> foreign_;
     bool inSync_ = false;  // the file on disk holds exactly `values_` and `foreign_`
+    std::function<void()> saved_;
 };
 
 }  // namespace engine

@@ -2,7 +2,8 @@
 
 #include <msgpack.hpp>
 
-#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
@@ -19,6 +20,17 @@ struct ByteSink {
         out.insert(out.end(), bytes, bytes + size);
     }
 };
+
+// A float's bits, copied: the browser build's standard library (emscripten's libc++) has no
+// std::bit_cast.
+template <typename Bits, typename Float>
+Bits bitsOf(Float value) {
+    static_assert(sizeof(Bits) == sizeof(Float));
+    Bits bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 // The library's pack_float and pack_double write a whole-number float as an integer (and convert
 // one beyond the 64-bit range without a check), which the decoder rightly refuses where a float
 // belongs; floats are written here in their float32 and float64 forms, bit for bit.
@@ -27,13 +39,13 @@ class Packer : public msgpack::packer<ByteSink> {
     explicit Packer(ByteSink& sink) : msgpack::packer<ByteSink>(sink), sink_(sink) {}
 
     void packFloat32(float value) {
-        const auto bits = std::bit_cast<std::uint32_t>(value);
+        const auto bits = bitsOf<std::uint32_t>(value);
         char bytes[5] = {static_cast<char>(0xca)};
         for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<char>(bits >> (24 - 8 * i));
         sink_.write(bytes, sizeof bytes);
     }
     void packFloat64(double value) {
-        const auto bits = std::bit_cast<std::uint64_t>(value);
+        const auto bits = bitsOf<std::uint64_t>(value);
         char bytes[9] = {static_cast<char>(0xcb)};
         for (int i = 0; i < 8; ++i) bytes[1 + i] = static_cast<char>(bits >> (56 - 8 * i));
         sink_.write(bytes, sizeof bytes);
@@ -233,6 +245,10 @@ Bytes encodeMessage(const Variant& message) {
 struct Malformed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// The content of an event, in a message otherwise sound.
+struct MalformedContent : Malformed {
+    using Malformed::Malformed;
+};
 
 template <typename I>
 I integerIn(const msgpack::object& o, const char* what) {
@@ -324,7 +340,16 @@ class Fields {
     bool flag(const char* w) { return booleanOf(next(), w); }
     std::string text(const char* w) { return textOf(next(), w); }
     std::vector<std::string> texts(const char* w) { return textListOf(next(), w); }
-    Value value() { return valueOf(next()); }
+    // The content of an event: its last field, so everything else has been read by then.
+    Value content() {
+        try {
+            return valueOf(next());
+        } catch (const MalformedContent&) {
+            throw;
+        } catch (const Malformed& e) {
+            throw MalformedContent(std::string("event content: ") + e.what());
+        }
+    }
 
   private:
     const msgpack::object_array& a_;
@@ -358,7 +383,7 @@ RaiseEvent readRaiseEvent(Fields& f) {
     m.reliable = f.flag("reliable flag");
     m.channel = f.u8("channel");
     m.receiverGroup = f.u8("receiver group");
-    m.content = f.value();
+    m.content = f.content();
     return m;
 }
 RoomResult readRoomResult(Fields& f) {
@@ -389,7 +414,7 @@ CustomEvent readCustomEvent(Fields& f) {
     m.code = f.u8("event code");
     m.reliable = f.flag("reliable flag");
     m.channel = f.u8("channel");
-    m.content = f.value();
+    m.content = f.content();
     return m;
 }
 
@@ -398,7 +423,11 @@ template <typename Handler>
 auto withMessageArray(std::span<const std::uint8_t> frame, Handler&& handler) {
     if (frame.empty()) throw Malformed("empty frame");
     std::size_t offset = 0;
-    const msgpack::unpack_limit limit(kMaxListEntries, 0, kMaxTextBytes, 0, 0, 4);
+    // Texts, binaries and extensions are bounded by the frame; their checks come with the fields
+    // (a text too long in an event's content costs only that event). Lists and maps are bounded
+    // here, as the parser allocates for them on their header alone.
+    const msgpack::unpack_limit limit(kMaxListEntries, 0, frame.size(), frame.size(), frame.size(),
+                                      4);
     // One zone per thread, emptied after each message: decoding allocates nothing once its
     // first chunk exists (a message of ordinary size fits in it).
     static thread_local msgpack::zone zone;
@@ -526,6 +555,8 @@ Decoded<Variant> decodeMessage(std::span<const std::uint8_t> frame) {
         return withMessageArray(frame, [](std::uint8_t type, const msgpack::object_array& a) {
             return readAlternative<Variant>(type, a);
         });
+    } catch (const MalformedContent& e) {
+        return DecodeError{e.what(), true};
     } catch (const Malformed& e) {
         return DecodeError{e.what()};
     } catch (const std::bad_alloc&) {

@@ -42,7 +42,11 @@ class JString {
     }
 
     friend bool operator==(const JString& a, const JString& b) { return a.text_ == b.text_; }
-    friend auto operator<=>(const JString& a, const JString& b) { return a.text_ <=> b.text_; }
+    // compare(), not <=> on the strings: the browser build's standard library (emscripten's
+    // libc++) has no <=> for std::basic_string.
+    friend std::strong_ordering operator<=>(const JString& a, const JString& b) {
+        return a.text_.compare(b.text_) <=> 0;
+    }
 
   private:
     std::wstring text_;

@@ -33,9 +33,10 @@ struct TypeOf<int> {
     using Stored = std::int32_t;
     static constexpr nByte code = TypeCode::INTEGER;
 };
-template <>
-struct TypeOf<long> {
-    static_assert(sizeof(long) == 8, "long must be 64-bit on this platform");
+// long is 64 bits on the desktop's LP64 platforms (where std::int64_t is long) but 32 bits on
+// wasm (where it is long long): there long is not transportable, rather than read back cut short.
+template <typename T>
+requires(std::is_same_v<T, long> && sizeof(long) == sizeof(std::int64_t)) struct TypeOf<T> {
     using Stored = std::int64_t;
     static constexpr nByte code = TypeCode::LONG;
 };

@@ -45,8 +45,12 @@ class Client : public Peer {
     ~Client() override;
 
     // Starts connecting: onAvailableRegions, then (after selectRegion) connectReturn.
-    // serverAddress is M_NAMESERVER or a URL "ws://host:port[/path]". Refused (false) while not
-    // DISCONNECTED, for an address that is not such a URL or an unknown server type.
+    // serverAddress is M_NAMESERVER or a URL "ws://host:port[/path]" or "wss://host:port[/path]".
+    // Refused (false) while not DISCONNECTED, for an address that is not such a URL or an unknown
+    // server type. wss:// is TLS: a certificate that fails the system's trust store or does not
+    // name the host is a connectReturn error with the reason. Plain ws:// to a host that is not
+    // this machine's loopback is a connectReturn error too, unless
+    // trelline::photon::setInsecureConnectionsAllowed(true) was called.
     bool connect(const AuthenticationValues& authenticationValues = AuthenticationValues(),
                  const Common::JString& username = Common::JString(),
                  const Common::JString& serverAddress = M_NAMESERVER,

@@ -16,8 +16,9 @@ class Server {
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Binds, starts listening and returns the port in use (the chosen one for port 0).
-    // Throws std::runtime_error with a readable message when the address cannot be used.
+    // Binds, starts listening and returns the port in use (the chosen one for port 0); also
+    // starts serving the web root when the settings name one. Throws std::runtime_error with a
+    // readable message when the address cannot be used or the web root is not a folder.
     std::uint16_t start();
 
     // Closes every connection (clients see the server close), waits up to about two seconds for
@@ -26,6 +27,8 @@ class Server {
 
     [[nodiscard]] bool isRunning() const;
     [[nodiscard]] std::uint16_t port() const;
+    // The port the web root is served on (Settings::webRoot), 0 when none is.
+    [[nodiscard]] std::uint16_t webPort() const;
 
     struct Impl;
 

@@ -23,6 +23,10 @@ inline constexpr std::size_t kMaxListEntries = 256;
 
 struct DecodeError {
     std::string reason;
+    // The frame is a sound message but for the typed value inside an event (RaiseEvent or
+    // CustomEvent): the receiver may drop that one event and keep the connection. A value one
+    // side writes and the other cannot read must cost the event, not the conversation.
+    bool eventContentOnly = false;
 };
 
 template <typename Message>

@@ -1,0 +1,116 @@
+#include "WebSocketUpgrade.h"
+
+#include <openssl/evp.h>
+
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+namespace trelline::server::ws {
+
+namespace http = boost::beast::http;
+
+namespace {
+
+// Appended to the client's key before hashing, as RFC 6455 fixes it.
+constexpr std::string_view kHandshakeGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+
+std::string httpError(int status, std::string_view reason, std::string_view text,
+                      std::string_view extraHeaders = {}) {
+    std::string body(text);
+    body += "\n";
+    return "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) +
+           "\r\nServer: trelline-server\r\nContent-Type: text/plain\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\nConnection: close\r\n" + std::string(extraHeaders) +
+           "\r\n" + body;
+}
+
+Upgrade refused(std::size_t requestBytes, std::string problem, std::string response) {
+    Upgrade u;
+    u.outcome = Upgrade::Outcome::refused;
+    u.requestBytes = requestBytes;
+    u.problem = std::move(problem);
+    u.response = std::move(response);
+    return u;
+}
+
+Upgrade badRequest(std::size_t requestBytes, std::string problem) {
+    std::string response = httpError(400, "Bad Request", problem);
+    return refused(requestBytes, std::move(problem), std::move(response));
+}
+
+// A key is 16 random bytes in base64: 22 characters and "==".
+bool isValidKey(boost::beast::string_view key) {
+    if (key.size() != 24 || key.substr(22) != "==") return false;
+    unsigned char decoded[18];
+    return EVP_DecodeBlock(decoded, reinterpret_cast<const unsigned char*>(key.data()), 24) == 18;
+}
+
+}  // namespace
+
+std::string tlsExpectedAnswer() {
+    return httpError(400, "Bad Request", "this server speaks TLS: connect with wss://");
+}
+
+std::string acceptKeyFor(std::string_view key) {
+    std::string input(key);
+    input += kHandshakeGuid;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestBytes = 0;
+    EVP_Digest(input.data(), input.size(), digest, &digestBytes, EVP_sha1(), nullptr);
+    unsigned char encoded[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
+    const int n = EVP_EncodeBlock(encoded, digest, static_cast<int>(digestBytes));
+    return std::string(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(n));
+}
+
+Upgrade readUpgrade(std::string_view received) {
+    const auto end = received.find("\r\n\r\n");
+    if (end == std::string_view::npos) {
+        if (received.size() < kMaxRequestBytes) return {};
+        return refused(received.size(), "request header larger than 8192 bytes",
+                       httpError(431, "Request Header Fields Too Large", "request too large"));
+    }
+    const std::size_t requestBytes = end + 4;
+    if (requestBytes > kMaxRequestBytes)
+        return refused(requestBytes, "request header larger than 8192 bytes",
+                       httpError(431, "Request Header Fields Too Large", "request too large"));
+
+    http::request_parser<http::empty_body> parser;
+    parser.header_limit(static_cast<std::uint32_t>(kMaxRequestBytes));
+    boost::system::error_code ec;
+    parser.put(boost::asio::buffer(received.data(), requestBytes), ec);
+    if (!ec && !parser.is_done()) ec = http::error::unexpected_body;
+    if (ec) return badRequest(requestBytes, "bad HTTP request (" + ec.message() + ")");
+    const auto& request = parser.get();
+
+    // GET, HTTP/1.1, "Connection: upgrade" and "Upgrade: websocket".
+    if (!boost::beast::websocket::is_upgrade(request)) {
+        Upgrade u = refused(requestBytes, "not a WebSocket upgrade request",
+                            httpError(426, "Upgrade Required",
+                                      "trelline-server speaks WebSocket only (ws:// or wss://)",
+                                      "Upgrade: websocket\r\n"));
+        u.notAnUpgrade = true;
+        return u;
+    }
+    if (request.count(http::field::host) == 0) return badRequest(requestBytes, "no Host field");
+    const boost::beast::string_view key = request[http::field::sec_websocket_key];
+    if (key.empty()) return badRequest(requestBytes, "no Sec-WebSocket-Key field");
+    if (!isValidKey(key)) return badRequest(requestBytes, "bad Sec-WebSocket-Key field");
+    if (request[http::field::sec_websocket_version] != "13")
+        return refused(requestBytes, "Sec-WebSocket-Version is not 13",
+                       httpError(426, "Upgrade Required", "WebSocket version 13 only",
+                                 "Sec-WebSocket-Version: 13\r\n"));
+
+    Upgrade u;
+    u.outcome = Upgrade::Outcome::accepted;
+    u.requestBytes = requestBytes;
+    u.host = std::string(request[http::field::host]);
+    u.response =
+        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Accept: " +
+        acceptKeyFor({key.data(), key.size()}) + "\r\nServer: trelline-server\r\n\r\n";
+    return u;
+}
+
+}  // namespace trelline::server::ws
