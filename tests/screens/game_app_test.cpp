@@ -254,7 +254,7 @@ TEST_F(GameAppTest, BackgroundDropsALiveConnectionWhichIsMadeAgainWhenFramesRun)
     ASSERT_TRUE(framesUntil([] { return network()->getState() == CONNECTED; }));
     EXPECT_TRUE(network()->connected);
     EXPECT_TRUE(server.process().waitForLog("closed the connection")) << server.process().log();
-    EXPECT_EQ(server.connections(), 2);
+    EXPECT_EQ(server.connectionsOnce(2), 2);
 #endif
 }
 

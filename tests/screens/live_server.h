@@ -71,6 +71,15 @@ class LiveServer {
     }
     // Connections the server has accepted so far.
     [[nodiscard]] int connections() { return count(" connected from "); }
+    // Connections accepted once at least `expected` have been logged, or when the limit is up:
+    // the server's log reaches the test through a pipe, a little behind what its clients see.
+    [[nodiscard]] int connectionsOnce(int expected,
+                                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (connections() < expected && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return connections();
+    }
     [[nodiscard]] server_test::ServerProcess& process() { return process_; }
 
   private:

@@ -145,7 +145,7 @@ TEST_F(MainMenuTest, EntryWhileNotConnectedReachesTheServerOnceAndEnablesOnlineM
     MainMenuScene* shown = showMenu();
     ASSERT_TRUE(framesUntilState(CONNECTED)) << "state " << network()->getState();
     step(30);
-    EXPECT_EQ(server.connections(), 1);
+    EXPECT_EQ(server.connectionsOnce(1), 1);
     EXPECT_TRUE(network()->connected) << "EVENT_ON_CONNECTED reached the menu";
     EXPECT_TRUE(shown->getOnlineButton()->isEnabled());
     EXPECT_EQ(drawnFrame(shown->getOnlineButton()), "onlineButton.png");
@@ -270,7 +270,7 @@ TEST_F(MainMenuTest, DroppedConnectionToARealServerIsMadeAgainAfterMoreThanTwoSe
         EXPECT_EQ(shown->getReconnectTimer(), 0.0f);
     }
     ASSERT_TRUE(framesUntilState(CONNECTED));
-    EXPECT_EQ(server.connections(), 3);
+    EXPECT_EQ(server.connectionsOnce(3), 3);
 #endif
 }
 
