@@ -75,8 +75,14 @@ TEST(Ungreeted, TheOpeningHandshakeHasItsOwnDeadline) {
     }
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_TRUE(sockets[i]->closedByServer(15s)) << cases[i].name;
-    EXPECT_EQ(countOf(server.log(), "dropped: no WebSocket handshake within 5000 ms"), 3)
-        << server.log();
+    // The log reaches the test through a pipe, a little after the sockets see their end.
+    const auto dropped = [&server] {
+        return countOf(server.log(), "dropped: no WebSocket handshake within 5000 ms");
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (dropped() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(dropped(), 3) << server.log();
 }
 
 TEST(Ungreeted, MaxClientsCountsGreetedClientsOnly) {

@@ -37,11 +37,20 @@ inline bool networkPassesUntil(State wanted) {
 
 // Disconnects whatever an earlier test left (state 8), then connects to the address in force and
 // waits for the answer: with the refusing port that is state 7, a client that does nothing until
-// it is asked to connect again.
+// it is asked to connect again. A client that has never connected connects by itself on its first
+// pass, and when that attempt is refused quickly its refusal comes in the same pass as the
+// disconnection, so state 8 is never seen: the client is at rest in either state.
 inline bool refuseConnection() {
     NetworkManager* network = NetworkManager::getInstance();
     network->disconnect();
-    if (!networkPassesUntil(DISCONNECTED)) return false;
+    network->update();  // a client already at rest answers the disconnection in this pass
+    const bool atRest = passUntil(
+        [network] {
+            const State state = network->getState();
+            return state == DISCONNECTED || state == DISCONNECTING;
+        },
+        [network] { network->update(); });
+    if (!atRest) return false;
     network->connect();
     return networkPassesUntil(DISCONNECTING);
 }
