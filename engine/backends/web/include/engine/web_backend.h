@@ -24,8 +24,8 @@ class WebBackend : public Backend {
     WebBackend(const WebBackend&) = delete;
     WebBackend& operator=(const WebBackend&) = delete;
 
-    // Takes the page's canvas (the window's size is the page's, not the spec's); the page's title
-    // becomes the spec's.
+    // Takes the page's canvas (the window's size is the page's, not the WindowSpec's); the page's
+    // title becomes the WindowSpec's title.
     bool openWindow(const WindowSpec& window) override;
     [[nodiscard]] bool hasWindow() const override;
     [[nodiscard]] Size windowSize() const override;
