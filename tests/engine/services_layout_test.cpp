@@ -347,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"NotJson", "{\"format\": \"trelline-layout\", \"root\": {", "not valid JSON"},
         MalformedCase{"Empty", "", "not valid JSON"},
         MalformedCase{"TopLevelArray", "[1, 2]", "not a JSON object"},
-        MalformedCase{"OtherFormat", R"({"format": "cocos-studio", "root": {"type": "Node"}})",
+        MalformedCase{"OtherFormat", R"({"format": "quillboard-scenes", "root": {"type": "Node"}})",
                       "format"},
         MalformedCase{"NoFormat", R"({"root": {"type": "Node"}})", "format"},
         MalformedCase{"NewerVersion",
