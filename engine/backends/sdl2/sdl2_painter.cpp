@@ -9,8 +9,6 @@ namespace engine::sdl2 {
 
 namespace {
 
-constexpr float kAxisTolerance = 1e-6f;
-
 std::uint8_t multiply(std::uint8_t a, std::uint8_t b) {
     return static_cast<std::uint8_t>((a * b + 127) / 255);
 }
@@ -52,14 +50,10 @@ void Painter::paint(SDL_Renderer* renderer, const DrawList& frame, const Viewpor
 
 void Painter::place(SDL_Texture* texture, const SDL_Rect* source, float width, float height,
                     const DrawItem& item) {
-    const bool flipX = (item.scaleX < 0.0f) != item.flippedX;
-    const bool flipY = item.scaleY < 0.0f;
-    // The anchor as a pixel offset from the box's top-left corner (window rows go down).
-    const SDL_FPoint centre{(flipX ? 1.0f - item.anchor.x : item.anchor.x) * width,
-                            (flipY ? item.anchor.y : 1.0f - item.anchor.y) * height};
-    const Vec2 anchorPixel = viewport_.toWindow(item.position);
-    const SDL_FRect box{anchorPixel.x - centre.x, anchorPixel.y - centre.y, width, height};
-    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    const WindowPlacement at = placeInWindow(item, width, height, viewport_);
+    const SDL_FPoint centre{at.centre.x, at.centre.y};
+    const SDL_FRect box{at.anchor.x - centre.x, at.anchor.y - centre.y, width, height};
+    const int flip = (at.flipX ? SDL_FLIP_HORIZONTAL : 0) | (at.flipY ? SDL_FLIP_VERTICAL : 0);
     if (item.rotation == 0.0f && flip == 0) {
         SDL_RenderCopyF(renderer_, texture, source, &box);
     } else {
@@ -99,13 +93,9 @@ void Painter::text(const DrawItem& item) {
 }
 
 void Painter::rectangle(const DrawItem& item) {
-    const Size size = item.size;
-    const std::array<Vec2, 4> corners{
-        viewport_.toWindow(item.world.apply({0.0f, 0.0f})),
-        viewport_.toWindow(item.world.apply({size.width, 0.0f})),
-        viewport_.toWindow(item.world.apply({size.width, size.height})),
-        viewport_.toWindow(item.world.apply({0.0f, size.height}))};
-    if (std::fabs(item.world.b) < kAxisTolerance && std::fabs(item.world.c) < kAxisTolerance) {
+    const WindowQuad quad = quadInWindow(item, viewport_);
+    const std::array<Vec2, 4>& corners = quad.corners;
+    if (quad.upright) {
         const float left = std::fmin(corners[0].x, corners[2].x);
         const float top = std::fmin(corners[0].y, corners[2].y);
         const SDL_FRect box{left, top, std::fabs(corners[2].x - corners[0].x),

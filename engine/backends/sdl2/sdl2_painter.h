@@ -8,6 +8,7 @@
 
 #include "engine/backend.h"
 #include "engine/draw_list.h"
+#include "engine/window_placement.h"
 #include "sdl2_pictures.h"
 #include "sdl2_text.h"
 

@@ -9,8 +9,6 @@ namespace engine::web {
 
 namespace {
 
-constexpr float kAxisTolerance = 1e-6f;
-
 std::uint8_t multiply(std::uint8_t a, std::uint8_t b) {
     return static_cast<std::uint8_t>((a * b + 127) / 255);
 }
@@ -66,17 +64,6 @@ void Painter::paint(const DrawList& frame, const Viewport& viewport) {
     trelline_web_end_frame();
 }
 
-Painter::Placement Painter::place(float width, float height, const DrawItem& item) const {
-    Placement placement;
-    placement.flipX = (item.scaleX < 0.0f) != item.flippedX;
-    placement.flipY = item.scaleY < 0.0f;
-    // The anchor as a pixel offset from the box's top-left corner (window rows go down).
-    placement.centre = {(placement.flipX ? 1.0f - item.anchor.x : item.anchor.x) * width,
-                        (placement.flipY ? item.anchor.y : 1.0f - item.anchor.y) * height};
-    placement.anchor = viewport_.toWindow(item.position);
-    return placement;
-}
-
 void Painter::picture(const DrawItem& item) {
     if (item.picture.empty()) return;
     int id = 0;
@@ -84,7 +71,7 @@ void Painter::picture(const DrawItem& item) {
     const bool whole = item.source.width <= 0 || item.source.height <= 0;
     float width = item.size.width * std::fabs(item.scaleX) * viewport_.scale;
     float height = item.size.height * std::fabs(item.scaleY) * viewport_.scale;
-    Placement at = place(width, height, item);
+    WindowPlacement at = placeInWindow(item, width, height, viewport_);
     snapUnturned(item.rotation, at.anchor, at.centre, width, height);
     trelline_web_draw_picture(id, item.source.x, item.source.y, whole ? 0 : item.source.width,
                               whole ? 0 : item.source.height, at.anchor.x, at.anchor.y, at.centre.x,
@@ -101,7 +88,7 @@ void Painter::text(const DrawItem& item) {
     const float scaleY = std::fabs(item.scaleY);
     float width = static_cast<float>(line.width) * scaleX;
     float height = static_cast<float>(line.height) * scaleY;
-    Placement at = place(width, height, item);
+    WindowPlacement at = placeInWindow(item, width, height, viewport_);
     snapUnturned(item.rotation, at.anchor, at.centre, width, height);
     trelline_web_draw_text(line.face, pixelSize, item.text.c_str(), line.originX,
                            static_cast<float>(line.baseline), at.anchor.x, at.anchor.y, at.centre.x,
@@ -111,13 +98,9 @@ void Painter::text(const DrawItem& item) {
 }
 
 void Painter::rectangle(const DrawItem& item) {
-    const Size size = item.size;
-    const std::array<Vec2, 4> corners{
-        viewport_.toWindow(item.world.apply({0.0f, 0.0f})),
-        viewport_.toWindow(item.world.apply({size.width, 0.0f})),
-        viewport_.toWindow(item.world.apply({size.width, size.height})),
-        viewport_.toWindow(item.world.apply({0.0f, size.height}))};
-    if (std::fabs(item.world.b) < kAxisTolerance && std::fabs(item.world.c) < kAxisTolerance) {
+    const WindowQuad quad = quadInWindow(item, viewport_);
+    const std::array<Vec2, 4>& corners = quad.corners;
+    if (quad.upright) {
         // An upright rectangle, on whole pixels as the desktop's renderer fills it.
         const float left = std::trunc(std::fmin(corners[0].x, corners[2].x));
         const float top = std::trunc(std::fmin(corners[0].y, corners[2].y));

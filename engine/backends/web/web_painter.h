@@ -8,6 +8,7 @@
 // their full world transform. Nothing is drawn outside the design area.
 #include "engine/backend.h"
 #include "engine/draw_list.h"
+#include "engine/window_placement.h"
 #include "web_pictures.h"
 #include "web_text.h"
 
@@ -27,15 +28,6 @@ class Painter {
     void picture(const DrawItem& item);
     void text(const DrawItem& item);
     void rectangle(const DrawItem& item);
-
-    struct Placement {
-        Vec2 anchor;  // where the box's centre point lands, in device pixels
-        Vec2 centre;  // that point, from the box's top-left corner
-        bool flipX = false;
-        bool flipY = false;
-    };
-    // Where a width x height pixel box anchored like `item` goes.
-    [[nodiscard]] Placement place(float width, float height, const DrawItem& item) const;
 
     PictureStore& pictures_;
     TextMeasurer& text_;
