@@ -1,16 +1,13 @@
 // Plain ws:// leaves this machine only when allowed: the greeting carries the application id in
 // the clear. Against a real trelline-server listening on all interfaces, reached through this
 // machine's own non-loopback address.
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
 
 #include <optional>
 #include <string>
 
+#include "non_loopback_address.h"
 #include "photon_test_client.h"
 #include "server_process.h"
 #include "trelline/photon/ServerUrl.h"
@@ -23,24 +20,6 @@ using testing::Not;
 
 const std::string kAppIdText = kAppId.UTF8Representation();
 const std::string kCannotConnect = std::to_string(LB::StatusCode::EXCEPTION_ON_CONNECT);
-
-// The first IPv4 address of an interface that is up and is not loopback.
-std::optional<std::string> nonLoopbackAddress() {
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) return std::nullopt;
-    std::optional<std::string> found;
-    for (const ifaddrs* i = list; i != nullptr && !found; i = i->ifa_next) {
-        if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
-        if ((i->ifa_flags & IFF_UP) == 0 || (i->ifa_flags & IFF_LOOPBACK) != 0) continue;
-        char text[INET_ADDRSTRLEN] = {};
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
-        if (::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text) != nullptr &&
-            !trelline::photon::isLoopbackHost(text))
-            found = text;
-    }
-    ::freeifaddrs(list);
-    return found;
-}
 
 // The permission for the length of a test.
 class InsecureAllowed {

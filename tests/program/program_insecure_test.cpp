@@ -2,16 +2,13 @@
 // machine, says so and how to allow it, and keeps running; with it the program connects. The room
 // server is a real trelline-server listening on all interfaces, named by this machine's own
 // non-loopback address.
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
 
 #include <optional>
 #include <string>
 
+#include "non_loopback_address.h"
 #include "running_program.h"
 #include "server_process.h"
 
@@ -25,24 +22,6 @@ const std::string kConnected = "trelline: connected to the room server at ";
 const std::string kRefused = "refused an unencrypted connection to a host that is not this machine";
 const std::string kHowToAllow = "start trelline with --insecure to allow it";
 
-// The first IPv4 address of an interface that is up and is not loopback.
-std::optional<std::string> nonLoopbackAddress() {
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) return std::nullopt;
-    std::optional<std::string> found;
-    for (const ifaddrs* i = list; i != nullptr && !found; i = i->ifa_next) {
-        if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
-        if ((i->ifa_flags & IFF_UP) == 0 || (i->ifa_flags & IFF_LOOPBACK) != 0) continue;
-        char text[INET_ADDRSTRLEN] = {};
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
-        if (::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text) != nullptr &&
-            std::string(text).rfind("127.", 0) != 0)
-            found = text;
-    }
-    ::freeifaddrs(list);
-    return found;
-}
-
 void expectCleanLog(const std::string& log) {
     for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
         EXPECT_THAT(log, Not(HasSubstr(report)));
@@ -51,7 +30,7 @@ void expectCleanLog(const std::string& log) {
 class InsecureOption : public testing::Test {
   protected:
     void SetUp() override {
-        const auto address = nonLoopbackAddress();
+        const auto address = server_test::nonLoopbackAddress();
         if (!address) GTEST_SKIP() << "this machine has no non-loopback IPv4 address";
         server_.emplace(std::vector<std::string>{"--address", "0.0.0.0", "--verbose"});
         url_ = "ws://" + *address + ":" + std::to_string(server_->port());
