@@ -171,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                      xmlSheet("bad.png", {{"Inside.png", {0, 0, 8, 8}}}).substr(0, 150),
                      "not a valid"},
         BadSheetCase{"OtherFormat",
-                     xmlSheet("bad.png", {{"Inside.png", {0, 0, 8, 8}}}, "quillboard-atlas"), "format"},
+                     xmlSheet("bad.png", {{"Inside.png", {0, 0, 8, 8}}}, "quillboard-atlas"),
+                     "format"},
         BadSheetCase{
             "NoFrames",
             "<plist "
