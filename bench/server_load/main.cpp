@@ -6,11 +6,15 @@
 // the server took in and handed out, the relay time of moves from sender to partner (p50, p99,
 // max), the server's CPU use (in all, and per relayed message) and its peak memory from /proc.
 // Right before each step it measures two floors on the same machine: a plain WebSocket echo
-// round trip on loopback (the least a relay over this transport can take) and one small send to
-// a waiting loopback peer (the kernel's CPU cost of handing one message to one client, the least
-// a relay can cost the server). Every step is bounded in time; the run ends by itself.
+// round trip on loopback, back to back (hot: the least a relay over this transport can take on a
+// busy-looping pair), and one small send to a waiting loopback peer (the kernel's CPU cost of
+// handing one message to one client, the least a relay can cost the server). During the step,
+// one echo probe per client thread does the same round trip to a plain echo peer at the players'
+// pace: the paced echo, woken and loaded as the relays are, the yardstick the relay time stands
+// beside. Every step is bounded in time; the run ends by itself.
 //
 // --keys prints one line of key=value figures per step instead of the table, for scripts.
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,9 +23,12 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <functional>
+#include <numeric>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,7 +47,7 @@ using namespace std::chrono_literals;
 struct Options {
     std::vector<int> playerCounts = {100, 1000, 5000};
     int seconds = 5;
-    int clientThreads = 8;
+    int clientThreads = 0;  // chosen from the CPUs (defaultClientThreads)
     int serverThreads = 0;  // the server's default
     std::string server = TRELLINE_SERVER;
     int serverCpu = -1;  // pin the server (and the send floor's sender) to this CPU
@@ -48,7 +55,7 @@ struct Options {
 };
 
 constexpr const char* kUsage =
-    "usage: trelline-server-load [--players 100,1000,5000] [--seconds 5] [--client-threads 8]\n"
+    "usage: trelline-server-load [--players 100,1000,5000] [--seconds 5] [--client-threads N]\n"
     "                            [--server-threads N] [--server PATH] [--server-cpu N] [--keys]\n"
     "\n"
     "Starts trelline-server (PATH, default the one built beside this tool; --server-threads N\n"
@@ -57,10 +64,13 @@ constexpr const char* kUsage =
     "and a move once a second for --seconds. One row per step: messages per second to the\n"
     "server and relayed to clients, move relay time sender to partner (p50, p99, max, ms),\n"
     "moves timed, server CPU (% of one core) and per relayed message (us), server peak RSS,\n"
-    "keep-busy events the clients held back (socket busy), the tool's own CPU, and the two\n"
-    "floors measured right before the step: a plain WebSocket echo round trip on loopback\n"
-    "(p50, ms) and the sending thread's CPU for one small send to a waiting loopback peer (us,\n"
-    "on CPU N with --server-cpu). --keys prints each row as 'step key=value ...' instead.\n";
+    "keep-busy events the clients held back (socket busy), the tool's own CPU, and the\n"
+    "floors: a plain WebSocket echo round trip on loopback, hot (back to back, right before the\n"
+    "step, p50 ms) and paced (during the step, one probe per client thread at the players'\n"
+    "pace, p50 and p99 ms), and the sending thread's CPU for one small send to a waiting\n"
+    "loopback peer (us, on CPU N with --server-cpu). The client threads default to the CPUs\n"
+    "this tool may run on less the server's threads (2 to 8), so the simulated players do not\n"
+    "crowd the server off its cores. --keys prints each row as 'step key=value ...' instead.\n";
 
 bool parseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
@@ -107,6 +117,23 @@ bool parseOptions(int argc, char** argv, Options& o) {
     return true;
 }
 
+// The client threads when not given: the CPUs this process may use, less those the server's loop
+// threads want (its default is one per core, at most four; on one pinned CPU it takes that one),
+// from 2 to 8. More would make the simulated players compete with the server for its cores, and
+// the figures would show the tool's crowding rather than the server.
+int defaultClientThreads(const Options& o) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int cpus = static_cast<int>(std::thread::hardware_concurrency());
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+    int serverThreads =
+        o.serverThreads > 0
+            ? o.serverThreads
+            : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+    if (o.serverCpu >= 0) serverThreads = 1;
+    return std::clamp(cpus - serverThreads, 2, 8);
+}
+
 bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
     const auto end = Clock::now() + limit;
     while (Clock::now() < end) {
@@ -121,13 +148,30 @@ double ms(double micros) {
 }
 
 // The traffic of one I/O thread's players, on that thread: real clients do not tick in step, so
-// the players are spread over eight slices of each 60 Hz frame (by index); each sends a keep-busy
-// event every frame and a move once a second, the players' moves spread over the 60 frames.
+// the players are spread over eight slices of each 60 Hz frame; each sends a keep-busy event every
+// frame and a move once a second, the players' moves spread over the 60 frames.
+//
+// A player's slice is its own and fixed, dealt at random (a shuffle with a fixed seed, so every
+// slice holds the same number of players and every run the same deal), like the phase of a real
+// client's frames. A regular rule would line up with how players are dealt elsewhere: slicing by
+// index puts all of one thread's players (dealt by index) in one slice, so one thread sends a
+// whole slice while the others idle, and slicing by the place on the thread leaves some server
+// threads (which take connections in turn) without work in a slice while others get more.
 class Pacer : public std::enable_shared_from_this<Pacer> {
   public:
+    static constexpr int kSlices = 8;
+
+    // `slices[i]`: the slice of players[i].
     Pacer(boost::asio::io_context& ioc, std::vector<SimulatedPlayer*> players,
-          Clock::time_point start, Clock::time_point end)
-        : timer_(ioc), players_(std::move(players)), start_(start), end_(end) {}
+          std::vector<int> slices, SimulatedPlayer* probe, int probeSlice, Clock::time_point start,
+          Clock::time_point end)
+        : timer_(ioc),
+          players_(std::move(players)),
+          slices_(std::move(slices)),
+          probe_(probe),
+          probeSlice_(probeSlice),
+          start_(start),
+          end_(end) {}
 
     void begin() {
         boost::asio::post(timer_.get_executor(), [self = shared_from_this()] { self->wait(); });
@@ -135,7 +179,6 @@ class Pacer : public std::enable_shared_from_this<Pacer> {
 
   private:
     static constexpr auto kFrame = std::chrono::microseconds(16667);
-    static constexpr int kSlices = 8;
 
     void wait() {
         const auto at = start_ + kFrame * frame_ + kFrame * slice_ / kSlices;
@@ -146,11 +189,13 @@ class Pacer : public std::enable_shared_from_this<Pacer> {
         });
     }
     void tick() {
-        for (SimulatedPlayer* p : players_) {
-            if (p->index() % kSlices != slice_) continue;
+        for (std::size_t i = 0; i < players_.size(); ++i) {
+            if (slices_[i] != slice_) continue;
+            SimulatedPlayer* p = players_[i];
             p->sendKeepBusy();
             if ((p->index() + frame_) % 60 == 0) p->sendMove();
         }
+        if (slice_ == probeSlice_) probe_->sendEcho();
         if (++slice_ == kSlices) {
             slice_ = 0;
             ++frame_;
@@ -160,6 +205,9 @@ class Pacer : public std::enable_shared_from_this<Pacer> {
 
     boost::asio::steady_timer timer_;
     std::vector<SimulatedPlayer*> players_;
+    std::vector<int> slices_;
+    SimulatedPlayer* probe_;  // this thread's echo probe: a round trip every frame
+    int probeSlice_;
     Clock::time_point start_;
     Clock::time_point end_;
     int frame_ = 0;
@@ -232,23 +280,63 @@ bool runStep(int playerCount, const Options& options, ServerChild& server,
         creator->partner = joiner.get();
     }
 
+    // One echo probe per I/O thread, against a plain echo peer: the yardstick paced and loaded
+    // like the relays it stands beside.
+    StepCounters probeCounters;
+    EchoPeer echoPeer;
+    echoPeer.serve(static_cast<int>(contexts.size()));
+    std::vector<std::shared_ptr<SimulatedPlayer>> probes;
+    for (std::size_t c = 0; c < contexts.size(); ++c) {
+        probes.push_back(
+            std::make_shared<SimulatedPlayer>(*contexts[c], static_cast<int>(c), probeCounters));
+        probes.back()->connectEcho(echoPeer.port());
+    }
+    if (!waitFor(
+            [&] {
+                return probeCounters.connected + probeCounters.failed >=
+                       static_cast<int>(probes.size());
+            },
+            10s) ||
+        probeCounters.failed > 0) {
+        std::fprintf(stderr, "step %d: echo probes could not connect\n", playerCount);
+        for (auto& p : probes) p->close();
+        finish();
+        return false;
+    }
+
+    // Each player's slice of the frame (see Pacer).
+    std::vector<int> order(players.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(20240601));
+    std::vector<int> sliceOf(players.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        sliceOf[static_cast<std::size_t>(order[k])] = static_cast<int>(k % Pacer::kSlices);
+
     const ProcessStats before = readProcessStats(server.pid());
     const ProcessStats toolBefore = readProcessStats(getpid());
     counters.measuring = true;
+    probeCounters.measuring = true;
     const auto start = Clock::now();
     const auto end = start + std::chrono::seconds(options.seconds);
     // Each I/O thread paces its own players, so no thread hands work to another per message.
     std::vector<std::shared_ptr<Pacer>> pacers;
     for (std::size_t c = 0; c < contexts.size(); ++c) {
         std::vector<SimulatedPlayer*> own;
-        for (std::size_t i = c; i < players.size(); i += contexts.size())
+        std::vector<int> slices;
+        for (std::size_t i = c; i < players.size(); i += contexts.size()) {
             own.push_back(players[i].get());
-        pacers.push_back(std::make_shared<Pacer>(*contexts[c], std::move(own), start, end));
+            slices.push_back(sliceOf[i]);
+        }
+        pacers.push_back(std::make_shared<Pacer>(*contexts[c], std::move(own), std::move(slices),
+                                                 probes[c].get(),
+                                                 static_cast<int>(c) % Pacer::kSlices, start, end));
         pacers.back()->begin();
     }
     std::this_thread::sleep_until(end);
     std::this_thread::sleep_for(200ms);  // let the last relays arrive
     counters.measuring = false;
+    probeCounters.measuring = false;
+    Latencies& paced = probeCounters.echoLatency;
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     const ProcessStats after = readProcessStats(server.pid());
     const ProcessStats toolAfter = readProcessStats(getpid());
@@ -261,29 +349,40 @@ bool runStep(int playerCount, const Options& options, ServerChild& server,
     const double peakMiB = static_cast<double>(after.peakRssBytes) / (1024.0 * 1024.0);
     if (options.keys) {
         std::printf(
-            "step players=%d rooms=%d sent_per_s=%.0f relayed_per_s=%.0f move_p50_ms=%.3f "
+            "step players=%d rooms=%d client_threads=%d sent_per_s=%.0f relayed_per_s=%.0f "
+            "move_p50_ms=%.3f "
             "move_p99_ms=%.3f move_max_ms=%.3f moves=%zu server_cpu_percent=%.1f "
             "cpu_per_relayed_us=%.2f server_peak_mib=%.1f dropped=%llu tool_cpu_percent=%.0f "
-            "echo_p50_ms=%.4f echo_p99_ms=%.4f send_floor_us=%.2f\n",
-            playerCount, pairs, static_cast<double>(counters.sent) / elapsed, relayed / elapsed,
-            ms(counters.moveLatency.percentile(0.5)), ms(counters.moveLatency.percentile(0.99)),
-            ms(counters.moveLatency.percentile(1.0)), counters.moveLatency.count(), cpuPercent,
-            perRelayed, peakMiB, static_cast<unsigned long long>(counters.dropped.load()),
-            toolPercent, ms(echo.percentile(0.5)), ms(echo.percentile(0.99)), sendFloor);
+            "echo_p50_ms=%.4f echo_p99_ms=%.4f paced_echo_p50_ms=%.4f paced_echo_p99_ms=%.4f "
+            "paced_echoes=%zu send_floor_us=%.2f\n",
+            playerCount, pairs, options.clientThreads, static_cast<double>(counters.sent) / elapsed,
+            relayed / elapsed, ms(counters.moveLatency.percentile(0.5)),
+            ms(counters.moveLatency.percentile(0.99)), ms(counters.moveLatency.percentile(1.0)),
+            counters.moveLatency.count(), cpuPercent, perRelayed, peakMiB,
+            static_cast<unsigned long long>(counters.dropped.load()), toolPercent,
+            ms(echo.percentile(0.5)), ms(echo.percentile(0.99)), ms(paced.percentile(0.5)),
+            ms(paced.percentile(0.99)), paced.count(), sendFloor);
     } else {
         std::printf(
             "%7d %6d %11.0f %11.0f %9.2f %9.2f %9.2f %8zu %9.0f%% %9.2f %9.1f MiB %8llu %9.0f%% "
-            "%9.3f %9.2f\n",
+            "%9.3f %9.3f %9.3f %9.2f\n",
             playerCount, pairs, static_cast<double>(counters.sent) / elapsed, relayed / elapsed,
             ms(counters.moveLatency.percentile(0.5)), ms(counters.moveLatency.percentile(0.99)),
             ms(counters.moveLatency.percentile(1.0)), counters.moveLatency.count(), cpuPercent,
             perRelayed, peakMiB, static_cast<unsigned long long>(counters.dropped.load()),
-            toolPercent, ms(echo.percentile(0.5)), sendFloor);
+            toolPercent, ms(echo.percentile(0.5)), ms(paced.percentile(0.5)),
+            ms(paced.percentile(0.99)), sendFloor);
     }
     std::fflush(stdout);
 
     for (auto& p : players) p->close();
+    for (auto& p : probes) p->close();
     waitFor([&] { return counters.closed + counters.failed >= playerCount; }, 10s);
+    waitFor(
+        [&] {
+            return probeCounters.closed + probeCounters.failed >= static_cast<int>(probes.size());
+        },
+        10s);
     finish();
     return true;
 }
@@ -300,6 +399,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    if (options.clientThreads == 0) options.clientThreads = defaultClientThreads(options);
     signal(SIGPIPE, SIG_IGN);
     alarm(static_cast<unsigned>(120 + 60 * static_cast<int>(options.playerCounts.size()) +
                                 options.seconds * 4));  // never runs away
@@ -335,15 +435,18 @@ int main(int argc, char** argv) {
             "each player: keep-busy (code 0, 64-bit, unreliable) at 60 Hz, a move (code 1, "
             "32-bit, reliable) once a second\n");
         std::printf(
-            "floors, before each step: echo = plain WebSocket echo round trip on loopback (p50); "
-            "send = thread CPU of one small send to a waiting loopback peer\n");
-        std::printf("%7s %6s %11s %11s %9s %9s %9s %8s %10s %9s %13s %8s %10s %9s %9s\n", "players",
-                    "rooms", "sent/s", "relayed/s", "move p50", "move p99", "move max", "moves",
-                    "server CPU", "CPU/relay", "server peak", "dropped", "tool CPU", "echo p50",
-                    "send");
-        std::printf("%7s %6s %11s %11s %9s %9s %9s %8s %10s %9s %13s %8s %10s %9s %9s\n", "", "",
-                    "(to server)", "(to clients)", "ms", "ms", "ms", "", "(1 core)", "us", "RSS",
-                    "(client)", "(1 core)", "ms", "us");
+            "floors: hot echo = plain WebSocket echo round trips on loopback, back to back, before "
+            "the step (p50);\n"
+            "paced echo = the same round trip during the step, one probe per client thread at the "
+            "players' pace, to a plain echo peer (p50, p99);\n"
+            "send = thread CPU of one small send to a waiting loopback peer, before the step\n");
+        std::printf("%7s %6s %11s %11s %9s %9s %9s %8s %10s %9s %13s %8s %10s %9s %9s %9s %9s\n",
+                    "players", "rooms", "sent/s", "relayed/s", "move p50", "move p99", "move max",
+                    "moves", "server CPU", "CPU/relay", "server peak", "dropped", "tool CPU",
+                    "hot echo", "paced p50", "paced p99", "send");
+        std::printf("%7s %6s %11s %11s %9s %9s %9s %8s %10s %9s %13s %8s %10s %9s %9s %9s %9s\n",
+                    "", "", "(to server)", "(to clients)", "ms", "ms", "ms", "", "(1 core)", "us",
+                    "RSS", "(client)", "(1 core)", "p50 ms", "echo ms", "echo ms", "us");
     }
     bool ok = true;
     for (int n : options.playerCounts) ok = runStep(n, options, server, appId) && ok;
