@@ -64,22 +64,17 @@ bool parse(int argc, char** argv, Options& options) {
 
 // Read back and written the way the game's backend writes its screenshots.
 bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string& error) {
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
-    if (surface == nullptr) {
+    engine::sdl2::PngRows rows(kWidth, kHeight);
+    if (!rows.valid()) {
+        error = "out of memory";
+        return false;
+    }
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rows.pixels(),
+                             rows.pitch()) != 0) {
         error = SDL_GetError();
         return false;
     }
-    bool saved = false;
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
-                             surface->pitch) != 0) {
-        error = SDL_GetError();
-    } else {
-        saved = engine::sdl2::writePng(path, static_cast<const unsigned char*>(surface->pixels),
-                                       surface->w, surface->h, surface->pitch, error);
-    }
-    SDL_FreeSurface(surface);
-    return saved;
+    return engine::sdl2::writePng(path, rows, error);
 }
 
 }  // namespace

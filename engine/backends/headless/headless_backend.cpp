@@ -1,17 +1,20 @@
 #include "engine/headless_backend.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "engine/director.h"
 #include "engine/log.h"
+#include "picture_decoder.h"
 
 namespace engine {
 namespace {
@@ -86,11 +89,22 @@ bool HeadlessBackend::openWindow(const WindowSpec& window) {
 std::optional<PictureInfo> HeadlessBackend::loadPicture(const std::string& fullPath) {
     if (const auto it = impl_->pictures.find(fullPath); it != impl_->pictures.end())
         return it->second;
-    // IMG_Load only decodes; no video subsystem is needed.
-    SDL_Surface* surface = IMG_Load(fullPath.c_str());
-    if (surface == nullptr) return std::nullopt;
-    const PictureInfo info{surface->w, surface->h};
-    SDL_FreeSurface(surface);
+    // Decoded in full, as the SDL2 backend decodes it, so a picture that could not be shown is
+    // refused here too; the pixels themselves are not kept.
+    std::ifstream file(fullPath, std::ios::binary);
+    if (!file) return std::nullopt;
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                           std::istreambuf_iterator<char>());
+    std::vector<unsigned char> pixels;
+    const auto allocate = [&pixels](std::size_t size) {
+        pixels.resize(size);
+        return pixels.data();
+    };
+    decode::Picture picture;
+    std::string error;
+    if (file.bad() || !decode::decodePicture(bytes.data(), bytes.size(), allocate, picture, error))
+        return std::nullopt;
+    const PictureInfo info{picture.width, picture.height};
     impl_->pictures.emplace(fullPath, info);
     return info;
 }

@@ -299,28 +299,26 @@ bool Sdl2Backend::saveScreenshot(const std::string& pngPath) {
     }
     const int width = impl_->windowKeepsFrame ? impl_->shownWidth : impl_->canvasWidth;
     const int height = impl_->windowKeepsFrame ? impl_->shownHeight : impl_->canvasHeight;
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (surface == nullptr) {
-        logError(kTag, std::string("cannot save a screenshot: ") + SDL_GetError());
+    // Read back straight into the layout the PNG's image data has.
+    sdl2::PngRows rows(width, height);
+    if (!rows.valid()) {
+        logError(kTag, "cannot save a screenshot: out of memory");
         return false;
     }
     SDL_SetRenderTarget(impl_->renderer, impl_->windowKeepsFrame ? nullptr : impl_->canvas);
     const bool read = SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32,
-                                           surface->pixels, surface->pitch) == 0;
+                                           rows.pixels(), rows.pitch()) == 0;
     SDL_SetRenderTarget(impl_->renderer, nullptr);
-    bool saved = false;
     std::string error;
     if (!read) {
         logError(kTag, std::string("cannot read the frame's pixels: ") + SDL_GetError());
-    } else if (!sdl2::writePng(pngPath, static_cast<const unsigned char*>(surface->pixels),
-                               surface->w, surface->h, surface->pitch, error)) {
-        logError(kTag, "cannot write '" + pngPath + "': " + error);
-    } else {
-        saved = true;
+        return false;
     }
-    SDL_FreeSurface(surface);
-    return saved;
+    if (!sdl2::writePng(pngPath, rows, error)) {
+        logError(kTag, "cannot write '" + pngPath + "': " + error);
+        return false;
+    }
+    return true;
 }
 
 double Sdl2Backend::now() {

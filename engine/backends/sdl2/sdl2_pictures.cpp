@@ -1,18 +1,17 @@
 #include "sdl2_pictures.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <future>
-#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "engine/log.h"
 #include "engine/picture_header.h"
+#include "picture_decoder.h"
 
 namespace engine::sdl2 {
 
@@ -20,42 +19,29 @@ namespace {
 
 constexpr const char* kTag = "sdl2";
 
-// What SDL_image gives for the game's PNG (RGBA) and JPEG (RGB) files, and the 32-bit ARGB that
-// fewer bits a pixel are widened to.
-constexpr SDL_PixelFormatEnum kDecodedFormats[] = {SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGB24,
+// The two layouts decoding gives: RGBA bytes for pictures with alpha, 32-bit ARGB words for opaque
+// ones, both of which every renderer takes as they are (making the texture is a copy, not a
+// conversion).
+constexpr SDL_PixelFormatEnum kDecodedFormats[] = {SDL_PIXELFORMAT_ABGR8888,
                                                    SDL_PIXELFORMAT_ARGB8888};
 
-// A JPEG's 24-bit pixels as 32-bit ARGB: a plain loop, several times faster than SDL's general
-// conversion for this pair of formats.
-SDL_Surface* widenRgb24(const SDL_Surface* rgb) {
-    SDL_Surface* argb =
-        SDL_CreateRGBSurfaceWithFormat(0, rgb->w, rgb->h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (argb == nullptr) return nullptr;
-    for (int y = 0; y < rgb->h; ++y) {
-        const auto* from = static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch;
-        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) + y * argb->pitch);
-        for (int x = 0; x < rgb->w; ++x, from += 3) {
-            to[x] = 0xFF000000u | (Uint32{from[0]} << 16) | (Uint32{from[1]} << 8) | from[2];
-        }
-    }
-    return argb;
-}
-
 std::optional<std::vector<unsigned char>> readFile(const std::string& fullPath) {
-    std::ifstream file(fullPath, std::ios::binary);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fullPath, error)) return std::nullopt;
+    std::ifstream file(fullPath, std::ios::binary | std::ios::ate);
     if (!file) return std::nullopt;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
-                                     std::istreambuf_iterator<char>());
-    if (file.bad()) return std::nullopt;
+    const std::streamoff size = file.tellg();
+    if (size < 0) return std::nullopt;
+    // One read of the whole file: its size is known.
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
     return bytes;
 }
 
 }  // namespace
 
 PictureCache::PictureCache() {
-    // SDL_image readies its decoders on first use; done here, on this thread, so that decoding
-    // threads never do it at the same time.
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     // SDL describes a pixel format once for every surface of it, the first surface of the format
     // making the description under SDL's own lock. The formats decoding gives are described here,
     // before any decoding thread starts, so those threads only share descriptions older than
@@ -73,23 +59,29 @@ PictureCache::~PictureCache() {
     for (SDL_PixelFormat* description : formatDescriptions_) SDL_FreeFormat(description);
 }
 
-// Decoded, and a picture of fewer than 32 bits a pixel (a JPEG's 24) widened to 32-bit ARGB, which
-// every renderer takes as it is: making the texture is then a copy, not a conversion. Safe on any
-// thread.
+// Decoded into memory the surface then owns (as if SDL had made it), in the layout the file's
+// pixels have: no conversion and no second copy of the pixels. Safe on any thread.
 PictureCache::Decoded PictureCache::decodeFile(const std::vector<unsigned char>& file) {
-    SDL_RWops* stream = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-    SDL_Surface* surface = stream == nullptr ? nullptr : IMG_Load_RW(stream, 1);
-    if (surface == nullptr) return {nullptr, IMG_GetError(), false};
-    const bool opaque = surface->format->Amask == 0 && !SDL_HasColorKey(surface);
-    if (surface->format->BytesPerPixel != 4) {
-        if (SDL_Surface* converted =
-                surface->format->format == SDL_PIXELFORMAT_RGB24
-                    ? widenRgb24(surface)
-                    : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
-            SDL_FreeSurface(surface);
-            surface = converted;
-        }
+    decode::Picture picture;
+    std::string error;
+    const auto allocate = [](std::size_t bytes) {
+        return static_cast<unsigned char*>(SDL_malloc(bytes));
+    };
+    if (!decode::decodePicture(file.data(), file.size(), allocate, picture, error)) {
+        SDL_free(picture.pixels);
+        return {nullptr, error, false};
     }
+    const bool opaque = picture.layout == decode::PixelLayout::Xrgb;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        picture.pixels, picture.width, picture.height, 32, static_cast<int>(picture.pitch),
+        opaque ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_ABGR8888);
+    if (surface == nullptr) {
+        SDL_free(picture.pixels);
+        return {nullptr, SDL_GetError(), false};
+    }
+    // SDL_FreeSurface frees the pixels (with SDL_free) once the surface no longer says they are
+    // someone else's.
+    surface->flags &= ~static_cast<Uint32>(SDL_PREALLOC);
     return {surface, {}, opaque};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Pictures decoded with SDL_image, kept by full path until released.
+// Pictures decoded from PNG and JPEG files (engine/backends/decode), kept by full path until
+// released.
 //
 // Loading reads the file into memory and, for PNG and JPEG, takes the size from its header; the
 // pixels are decoded only when the picture is first drawn, so a picture that is loaded but never
@@ -7,9 +8,10 @@
 // pictures a frame is the first to show are decoded side by side, each on a thread of its own, so
 // the frame waits for the slowest of them rather than for all in turn. Until the first frame has
 // been shown, a picture starts decoding on its thread as soon as it is loaded: the first screen
-// shows nearly everything it loads, and is built meanwhile. Other formats are decoded at once. A
-// file that cannot be read is logged once and not tried again until loaded explicitly; one whose
-// pixels cannot be decoded, once, when it is first drawn.
+// shows nearly everything it loads, and is built meanwhile. A file whose header gives no size is
+// tried at once (and refused unless it is a picture after all). A file that cannot be read is
+// logged once and not tried again until loaded explicitly; one whose pixels cannot be decoded,
+// once, when it is first drawn.
 #include <SDL.h>
 
 #include <future>

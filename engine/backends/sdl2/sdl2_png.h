@@ -1,13 +1,39 @@
 #pragma once
 // Frames written as PNG files for screenshots.
+#include <cstddef>
+#include <memory>
 #include <string>
 
 namespace engine::sdl2 {
 
-// Writes `height` rows of `width` RGBA pixels (8 bits a channel, rows `pitch` bytes apart) to
-// `path`. Compressed at zlib's fastest level without row filters: a few times faster than the
-// usual settings for a file about a tenth larger, which keeps a screenshot to some milliseconds.
-// False with `error` set when the file cannot be written (a partial file is removed).
+// A frame's RGBA pixels (8 bits a channel) laid out as a PNG's image data before compression:
+// each row behind its filter byte (0, no filter). A frame read back straight into it is written
+// without another copy of its pixels.
+class PngRows {
+  public:
+    PngRows(int width, int height);
+    [[nodiscard]] bool valid() const { return bytes_ != nullptr; }
+    [[nodiscard]] int width() const { return width_; }
+    [[nodiscard]] int height() const { return height_; }
+    // The first pixel of the first row; rows are pitch() bytes apart.
+    [[nodiscard]] unsigned char* pixels() { return bytes_.get() + 1; }
+    [[nodiscard]] int pitch() const { return width_ * 4 + 1; }
+    [[nodiscard]] const unsigned char* data() const { return bytes_.get(); }
+    [[nodiscard]] std::size_t size() const;
+
+  private:
+    int width_ = 0;
+    int height_ = 0;
+    std::unique_ptr<unsigned char[]> bytes_;
+};
+
+// Writes the rows to `path`, compressed by libdeflate at its fastest level without row filters:
+// several times faster than zlib at its own fastest level for a file of about the same size, which
+// keeps a screenshot to a few milliseconds. False with `error` set when the file cannot be written
+// (a partial file is removed).
+bool writePng(const std::string& path, const PngRows& rows, std::string& error);
+
+// The same for `height` rows of `width` RGBA pixels `pitch` bytes apart.
 bool writePng(const std::string& path, const unsigned char* pixels, int width, int height,
               int pitch, std::string& error);
 

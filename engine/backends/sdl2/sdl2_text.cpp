@@ -1,6 +1,12 @@
 #include "sdl2_text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -12,6 +18,101 @@ namespace {
 constexpr const char* kTag = "sdl2";
 // A line not drawn for this many frames is dropped (two seconds at 60 frames per second).
 constexpr std::uint64_t kLineLifetimeFrames = 120;
+
+// A font file read through a buffer of its own: a face makes many small reads all over its file,
+// which through the C library's stream cost a seek and a read each.
+struct FontFile {
+    static constexpr std::size_t kBuffer = 16 * 1024;
+    int fd = -1;
+    Sint64 size = 0;
+    Sint64 position = 0;
+    Sint64 bufferStart = 0;  // the file offset of buffer[0]
+    std::size_t buffered = 0;
+    unsigned char buffer[kBuffer];
+};
+
+FontFile* fontFile(SDL_RWops* stream) {
+    return static_cast<FontFile*>(stream->hidden.unknown.data1);
+}
+
+Sint64 fontFileSize(SDL_RWops* stream) {
+    return fontFile(stream)->size;
+}
+
+Sint64 fontFileSeek(SDL_RWops* stream, Sint64 offset, int whence) {
+    FontFile* file = fontFile(stream);
+    const Sint64 base = whence == RW_SEEK_SET   ? 0
+                        : whence == RW_SEEK_CUR ? file->position
+                                                : file->size;
+    if (base + offset < 0) return SDL_SetError("seek before the start of the font file");
+    file->position = base + offset;
+    return file->position;
+}
+
+std::size_t fontFileRead(SDL_RWops* stream, void* to, std::size_t size, std::size_t count) {
+    FontFile* file = fontFile(stream);
+    if (size == 0 || count == 0) return 0;
+    std::size_t wanted = size * count;
+    auto* out = static_cast<unsigned char*>(to);
+    std::size_t done = 0;
+    while (done < wanted && file->position < file->size) {
+        const Sint64 inBuffer = file->position - file->bufferStart;
+        if (inBuffer >= 0 && static_cast<std::size_t>(inBuffer) < file->buffered) {
+            const std::size_t take =
+                std::min(wanted - done, file->buffered - static_cast<std::size_t>(inBuffer));
+            std::memcpy(out + done, file->buffer + inBuffer, take);
+            done += take;
+            file->position += static_cast<Sint64>(take);
+            continue;
+        }
+        const ssize_t got = pread(file->fd, file->buffer, FontFile::kBuffer, file->position);
+        if (got <= 0) break;
+        file->bufferStart = file->position;
+        file->buffered = static_cast<std::size_t>(got);
+    }
+    return done / size;
+}
+
+std::size_t fontFileWrite(SDL_RWops*, const void*, std::size_t, std::size_t) {
+    SDL_SetError("font files are read only");
+    return 0;
+}
+
+int fontFileClose(SDL_RWops* stream) {
+    FontFile* file = fontFile(stream);
+    ::close(file->fd);
+    delete file;
+    SDL_FreeRW(stream);
+    return 0;
+}
+
+// The font file as a stream SDL_ttf reads and closes; null (SDL's error set) when it cannot be
+// opened.
+SDL_RWops* openFontFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SDL_SetError("cannot open %s", path.c_str());
+        return nullptr;
+    }
+    struct stat info {};
+    SDL_RWops* stream = nullptr;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (stream = SDL_AllocRW()) == nullptr) {
+        SDL_SetError("cannot read %s", path.c_str());
+        ::close(fd);
+        return nullptr;
+    }
+    auto* file = new FontFile;
+    file->fd = fd;
+    file->size = static_cast<Sint64>(info.st_size);
+    stream->size = fontFileSize;
+    stream->seek = fontFileSeek;
+    stream->read = fontFileRead;
+    stream->write = fontFileWrite;
+    stream->close = fontFileClose;
+    stream->type = SDL_RWOPS_UNKNOWN;
+    stream->hidden.unknown.data1 = file;
+    return stream;
+}
 }  // namespace
 
 TextRenderer::TextRenderer(std::string defaultFont) : defaultFont_(std::move(defaultFont)) {
@@ -42,7 +143,8 @@ TTF_Font* TextRenderer::open(const std::string& fontPath, int pixelSize) {
     auto key = std::make_pair(fontPath, pixelSize);
     if (auto found = faces_.find(key); found != faces_.end()) return found->second;
     if (unusable_.contains(fontPath)) return nullptr;
-    TTF_Font* font = TTF_OpenFont(fontPath.c_str(), pixelSize);
+    SDL_RWops* source = openFontFile(fontPath);
+    TTF_Font* font = source != nullptr ? TTF_OpenFontRW(source, 1, pixelSize) : nullptr;
     if (font == nullptr) {
         unusable_.insert(fontPath);
         const bool isDefault = fontPath == defaultFont_;

@@ -2,6 +2,8 @@
 // UTF-8 text through SDL_ttf: faces cached per file and pixel size, rendered lines cached as
 // textures.
 //
+// Font files are read through a buffer of their own (few system calls for a face's many reads).
+//
 // Lines are rendered white (blended, anti-aliased) and tinted when drawn, so one texture serves
 // every colour and opacity. A font that cannot be opened falls back to the default face, with one
 // log line per file; rendered lines not drawn for a while are dropped.
