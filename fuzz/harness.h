@@ -30,6 +30,9 @@ void layouts(Input input);
 // A settings file: every value it holds is kept through a save and a reload; a corrupt one is
 // moved aside byte for byte.
 void settingsFile(Input input);
+// A picture file decoded as the desktop backends decode it: a picture or an error, never a crash;
+// a PNG of the decoder's fast path gives the pixels libpng reads from it.
+void pictures(Input input);
 
 struct Harness {
     const char* name;  // also the folder of its corpus and of its regression cases
@@ -38,7 +41,7 @@ struct Harness {
 
 inline constexpr Harness kHarnesses[] = {
     {"wire", wireRoundTrip}, {"server", serverScript},   {"plist", propertyLists},
-    {"layout", layouts},     {"settings", settingsFile},
+    {"layout", layouts},     {"settings", settingsFile}, {"picture", pictures},
 };
 
 }  // namespace trelline::fuzz
