@@ -12,8 +12,6 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
-# The game library is private to the programs; they find it from their own folder.
-set(trelline_private_lib_dir ${CMAKE_INSTALL_LIBDIR}/trelline)
 set(trelline_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/trelline)
 # systemd reads units under both /usr/lib and /usr/local/lib.
 set(TRELLINE_SERVICE_UNIT_DIR ${CMAKE_INSTALL_PREFIX}/lib/systemd/system)
@@ -23,13 +21,9 @@ set(TRELLINE_SERVER_DEFAULTS ${CMAKE_INSTALL_FULL_SYSCONFDIR}/default/trelline-s
 
 # ---- programs and resources ----------------------------------------------------------------------
 
-if(TARGET trelline AND TARGET trelline_lib)
-  file(RELATIVE_PATH lib_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
-       ${CMAKE_INSTALL_PREFIX}/${trelline_private_lib_dir})
-  set_target_properties(trelline PROPERTIES INSTALL_RPATH "$ORIGIN/${lib_from_bin}")
+# The program holds the game itself (trelline_game); libtrelline is only the Java host's.
+if(TARGET trelline)
   install(TARGETS trelline RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(TARGETS trelline_lib LIBRARY DESTINATION ${trelline_private_lib_dir}
-          NAMELINK_SKIP)
 endif()
 if(TARGET trelline-server)
   install(TARGETS trelline-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -128,7 +122,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TRELLINE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_PREFIX}/${trelline_private_lib_dir})
 file(WRITE ${packaging_out}/conffiles "${TRELLINE_SERVER_DEFAULTS}\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaging_out}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

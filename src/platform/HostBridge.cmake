@@ -1,4 +1,5 @@
-# Build settings of the host bridge, included by src/CMakeLists.txt once trelline_lib exists.
+# Build settings of the host bridge, included by src/CMakeLists.txt once the game's
+# objects (trelline_objects) exist.
 #
 # TRELLINE_HOST_CLASS names the Java host activity class ("org/trelline/host/TrellineActivity",
 # dots are accepted too). The library looks it up for its calls into the host and exports the
@@ -35,4 +36,4 @@ set(TRELLINE_HOST_JAVA_CLASS "${_host_simple}" CACHE INTERNAL "host class simple
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/HostClass.h.in
                ${CMAKE_CURRENT_BINARY_DIR}/generated/platform/HostClass.h @ONLY)
-target_include_directories(trelline_lib PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+target_include_directories(trelline_objects PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
