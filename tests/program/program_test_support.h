@@ -63,11 +63,11 @@ struct RunResult {
     std::string err;
 };
 
-// Runs `trelline` with `arguments` in `scratch`: its settings go to scratch/config, its output to
-// files there. Waits for it to end.
-inline RunResult runProgram(const ScratchDir& scratch, const std::vector<std::string>& arguments) {
-    const std::string outFile = scratch.file("stdout.txt");
-    const std::string errFile = scratch.file("stderr.txt");
+// Starts `trelline` with `arguments` in `scratch`: its settings go to scratch/config, its output
+// to stdout.txt and stderr.txt there, and $TRELLINE_SERVER_URL (the default room-server address)
+// is `defaultServerUrl`. Its process id, or -1 when it could not be started.
+inline pid_t startProgram(const ScratchDir& scratch, const std::string& defaultServerUrl,
+                          const std::vector<std::string>& arguments) {
     auto replaced = [](const std::string& variable) {
         for (const char* name : {"SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=", "TRELLINE_CONFIG_DIR=",
                                  "TRELLINE_SERVER_URL="}) {
@@ -82,12 +82,9 @@ inline RunResult runProgram(const ScratchDir& scratch, const std::vector<std::st
     environment.emplace_back("SDL_VIDEODRIVER=offscreen");
     environment.emplace_back("SDL_AUDIODRIVER=dummy");
     environment.push_back("TRELLINE_CONFIG_DIR=" + scratch.file("config"));
-    // Port 9 on loopback: nothing listens, so the menu's connect is refused at once. Named on the
-    // command line (a later --server of the test's own wins), so the program starts no server
-    // there; the variable only keeps one of the caller's out.
-    environment.emplace_back("TRELLINE_SERVER_URL=ws://127.0.0.1:9");
+    environment.push_back("TRELLINE_SERVER_URL=" + defaultServerUrl);
 
-    std::vector<std::string> argv{TRELLINE_PROGRAM, "--server", "ws://127.0.0.1:9"};
+    std::vector<std::string> argv{TRELLINE_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
@@ -98,24 +95,36 @@ inline RunResult runProgram(const ScratchDir& scratch, const std::vector<std::st
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 1, scratch.file("stdout.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, scratch.file("stderr.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
     const int failed =
         posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+}
+
+// Runs `trelline` with `arguments` in `scratch`, as startProgram does, and waits for it to end.
+inline RunResult runProgram(const ScratchDir& scratch, const std::vector<std::string>& arguments) {
+    // Port 9 on loopback: nothing listens, so the menu's connect is refused at once. Named on the
+    // command line (a later --server of the test's own wins), so the program starts no server
+    // there; the variable only keeps one of the caller's out.
+    const std::string nowhere = "ws://127.0.0.1:9";
+    std::vector<std::string> withServer{"--server", nowhere};
+    withServer.insert(withServer.end(), arguments.begin(), arguments.end());
+    const pid_t pid = startProgram(scratch, nowhere, withServer);
     RunResult result;
-    if (failed != 0) {
-        result.err = "cannot start " + argv[0];
+    if (pid < 0) {
+        result.err = std::string("cannot start ") + TRELLINE_PROGRAM;
         return result;
     }
     int status = 0;
     waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readFile(outFile);
-    result.err = readFile(errFile);
+    result.out = readFile(scratch.file("stdout.txt"));
+    result.err = readFile(scratch.file("stderr.txt"));
     return result;
 }
 

@@ -3,9 +3,7 @@
 // audio, a settings folder of its own and a default room-server address the test gives
 // ($TRELLINE_SERVER_URL), until the test closes its window (SIGTERM, which the program takes as
 // the window closing). Its log is read back as it grows.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,40 +34,9 @@ class RunningProgram {
   public:
     explicit RunningProgram(const std::string& defaultServerUrl,
                             std::vector<std::string> arguments = {}) {
-        const std::string logFile = scratch_.file("stderr.txt");
-        logPath_ = logFile;
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string variable = *entry;
-            bool replaced = false;
-            for (const char* name : {"SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=", "TRELLINE_CONFIG_DIR=",
-                                     "TRELLINE_SERVER_URL="})
-                replaced = replaced || variable.starts_with(name);
-            if (!replaced) environment.push_back(variable);
-        }
-        environment.emplace_back("SDL_VIDEODRIVER=offscreen");
-        environment.emplace_back("SDL_AUDIODRIVER=dummy");
-        environment.push_back("TRELLINE_CONFIG_DIR=" + scratch_.file("config"));
-        environment.push_back("TRELLINE_SERVER_URL=" + defaultServerUrl);
-
-        std::vector<std::string> argv{TRELLINE_PROGRAM};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> args;
-        for (std::string& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        std::vector<char*> env;
-        for (std::string& e : environment) env.push_back(e.data());
-        env.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, scratch_.file("stdout.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        const int failed =
-            posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, args.data(), env.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed != 0) throw std::runtime_error("cannot start " + argv[0]);
+        logPath_ = scratch_.file("stderr.txt");
+        pid_ = startProgram(scratch_, defaultServerUrl, arguments);
+        if (pid_ < 0) throw std::runtime_error(std::string("cannot start ") + TRELLINE_PROGRAM);
     }
     ~RunningProgram() {
         if (pid_ > 0) {
