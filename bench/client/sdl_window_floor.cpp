@@ -69,7 +69,7 @@ bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string
         error = "out of memory";
         return false;
     }
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rows.pixels(),
+    if (SDL_RenderReadPixels(renderer, nullptr, engine::sdl2::PngRows::kPixelFormat, rows.pixels(),
                              rows.pitch()) != 0) {
         error = SDL_GetError();
         return false;

@@ -306,7 +306,7 @@ bool Sdl2Backend::saveScreenshot(const std::string& pngPath) {
         return false;
     }
     SDL_SetRenderTarget(impl_->renderer, impl_->windowKeepsFrame ? nullptr : impl_->canvas);
-    const bool read = SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32,
+    const bool read = SDL_RenderReadPixels(impl_->renderer, nullptr, sdl2::PngRows::kPixelFormat,
                                            rows.pixels(), rows.pitch()) == 0;
     SDL_SetRenderTarget(impl_->renderer, nullptr);
     std::string error;

@@ -86,8 +86,8 @@ bool writePng(const std::string& path, const PngRows& rows, std::string& error) 
     unsigned char header[13];
     bigEndian32(header, static_cast<std::uint32_t>(rows.width()));
     bigEndian32(header + 4, static_cast<std::uint32_t>(rows.height()));
-    // 8 bits a channel, RGBA, deflate, adaptive filtering (every row unfiltered), not interlaced.
-    const unsigned char rest[5] = {8, 6, 0, 0, 0};
+    // 8 bits a channel, RGB, deflate, adaptive filtering (every row unfiltered), not interlaced.
+    const unsigned char rest[5] = {8, 2, 0, 0, 0};
     std::memcpy(header + 8, rest, sizeof rest);
     const bool written = std::fwrite(kSignature, 1, sizeof kSignature, out) == sizeof kSignature &&
                          putChunk(out, "IHDR", header, sizeof header) &&
@@ -99,21 +99,6 @@ bool writePng(const std::string& path, const PngRows& rows, std::string& error) 
     error = std::strerror(written ? errno : writeErrno);
     std::remove(path.c_str());
     return false;
-}
-
-bool writePng(const std::string& path, const unsigned char* pixels, int width, int height,
-              int pitch, std::string& error) {
-    PngRows rows(width, height);
-    if (!rows.valid() || pitch < width * 4) {
-        error = "no pixels to write";
-        return false;
-    }
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(rows.pixels() + static_cast<std::ptrdiff_t>(y) * rows.pitch(),
-                    pixels + static_cast<std::ptrdiff_t>(y) * pitch, rowBytes);
-    }
-    return writePng(path, rows, error);
 }
 
 }  // namespace engine::sdl2
