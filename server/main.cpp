@@ -1,15 +1,18 @@
 // trelline-server: the room server as a program. Everything but the signal handling lives in the
-// trelline_server library.
+// trelline_server library, and its TLS in trelline_server_tls.
 #include <csignal>
 #include <cstdio>
 #include <exception>
 
 #include "trelline/server/CommandLine.h"
+#include "trelline/server/OpenSslTls.h"
 #include "trelline/server/Server.h"
 
 int main(int argc, char** argv) {
     using namespace trelline::server;
-    const auto parsed = parseCommandLine(argc, argv);
+    // The program serves wss:// when told to; the library alone serves plain ws:// only.
+    const OpenSslTls tls;
+    const auto parsed = parseCommandLine(argc, argv, &tls);
     if (std::holds_alternative<HelpRequested>(parsed)) {
         std::fputs(usage().c_str(), stdout);
         return 0;
@@ -30,7 +33,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     const Settings& settings = std::get<Settings>(parsed);
-    Server server(settings);
+    Server server(settings, &tls);
     try {
         const auto port = server.start();
         std::printf("trelline-server listening on %s:%u\n", settings.address.c_str(),

@@ -2,9 +2,10 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <stdexcept>
 #include <string_view>
 
-#include "TlsContext.h"
+#include "trelline/server/TlsSupport.h"
 
 #ifndef TRELLINE_VERSION
 #error "TRELLINE_VERSION is a build setting (the project version, see server/CMakeLists.txt)"
@@ -85,7 +86,7 @@ std::string versionLine() {
 }
 
 std::variant<Settings, HelpRequested, VersionRequested, CommandLineError> parseCommandLine(
-    int argc, const char* const* argv) {
+    int argc, const char* const* argv, const TlsSupport* tls) {
     Settings s;
     if (const char* id = std::getenv("TRELLINE_APP_ID"); id != nullptr) s.appId = id;
     for (int i = 1; i < argc; ++i) {
@@ -170,9 +171,15 @@ std::variant<Settings, HelpRequested, VersionRequested, CommandLineError> parseC
     if (s.tlsCertFile.empty() != s.tlsKeyFile.empty())
         return CommandLineError{"--tls-cert and --tls-key go together"};
     // Checked here so a bad file is a bad option (exit status 2), named before anything starts.
-    if (!s.tlsCertFile.empty())
-        if (auto problem = TlsContext::problemWith(s.tlsCertFile, s.tlsKeyFile); !problem.empty())
-            return CommandLineError{problem};
+    if (!s.tlsCertFile.empty()) {
+        if (tls == nullptr)
+            return CommandLineError{"--tls-cert: this server was built without TLS"};
+        try {
+            [[maybe_unused]] const auto checked = tls->load(s.tlsCertFile, s.tlsKeyFile);
+        } catch (const std::runtime_error& e) {
+            return CommandLineError{e.what()};
+        }
+    }
     return s;
 }
 

@@ -18,8 +18,8 @@
 #include "Lobby.h"
 #include "Log.h"
 #include "Session.h"
-#include "TlsContext.h"
 #include "WebRoot.h"
+#include "trelline/server/TlsSupport.h"
 
 namespace trelline::server {
 
@@ -44,8 +44,9 @@ constexpr auto kRefusalLogInterval = 1s;
 // Destruction order matters: the accepting side and the loops go first (dropping whatever still
 // holds sessions), while the lobby, the registry and the log that sessions use are still there.
 struct Server::Impl {
-    explicit Impl(Settings s)
+    Impl(Settings s, const TlsSupport* tlsImplementation)
         : settings(std::move(s)),
+          tlsSupport(tlsImplementation),
           log(settings.log, settings.verbose),
           lobby(settings, log),
           loops(makeLoops(settings.threads)) {
@@ -66,6 +67,7 @@ struct Server::Impl {
     }
 
     Settings settings;
+    const TlsSupport* tlsSupport;  // none: plain ws:// only
     Log log;
     Lobby lobby;
     ConnectionLimits limits{settings};
@@ -162,7 +164,8 @@ struct Server::Impl {
     }
 };
 
-Server::Server(Settings settings) : impl_(std::make_unique<Impl>(std::move(settings))) {}
+Server::Server(Settings settings, const TlsSupport* tls)
+    : impl_(std::make_unique<Impl>(std::move(settings), tls)) {}
 
 Server::~Server() {
     stop();
@@ -176,8 +179,13 @@ std::uint16_t Server::start() {
     // Before the socket: a server told to encrypt never listens without it.
     if (s.settings.tlsCertFile.empty() != s.settings.tlsKeyFile.empty())
         throw std::runtime_error("TLS needs both a certificate file and a key file");
-    if (!s.settings.tlsCertFile.empty())
-        s.tls = std::make_unique<TlsContext>(s.settings.tlsCertFile, s.settings.tlsKeyFile);
+    if (!s.settings.tlsCertFile.empty()) {
+        // Never plain text in place of the encryption asked for.
+        if (s.tlsSupport == nullptr)
+            throw std::runtime_error("cannot serve wss:// with " + s.settings.tlsCertFile +
+                                     ": this server was built without TLS");
+        s.tls = s.tlsSupport->load(s.settings.tlsCertFile, s.settings.tlsKeyFile);
+    }
     boost::system::error_code ec;
     const auto address = net::ip::make_address(s.settings.address, ec);
     if (ec) throw std::runtime_error("not an IP address: " + s.settings.address);

@@ -118,7 +118,7 @@ void Session::start() {
     {
         std::lock_guard lock(outMutex_);
         fd_ = fd;
-        if (tlsContext_ != nullptr) tls_ = std::make_unique<TlsChannel>(tlsContext_->get());
+        if (tlsContext_ != nullptr) tls_ = tlsContext_->newChannel();
     }
     loop_.adopt(shared_from_this());
     log_.detail(label() + " connected from " + remote_ + (tls_ ? " (TLS)" : ""));

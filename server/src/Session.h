@@ -15,11 +15,10 @@
 #include "EventLoop.h"
 #include "Log.h"
 #include "Outbox.h"
-#include "TlsChannel.h"
-#include "TlsContext.h"
 #include "TokenBucket.h"
 #include "WebSocketFrames.h"
 #include "trelline/server/Settings.h"
+#include "trelline/server/TlsSupport.h"
 #include "trelline/wire/Codec.h"
 
 namespace trelline::server {

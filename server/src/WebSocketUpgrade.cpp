@@ -1,11 +1,12 @@
 #include "WebSocketUpgrade.h"
 
-#include <openssl/evp.h>
-
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+
+#include "Base64.h"
+#include "Sha1.h"
 
 namespace trelline::server::ws {
 
@@ -40,28 +41,20 @@ Upgrade badRequest(std::size_t requestBytes, std::string problem) {
     return refused(requestBytes, std::move(problem), std::move(response));
 }
 
-// A key is 16 random bytes in base64: 22 characters and "==".
-bool isValidKey(boost::beast::string_view key) {
-    if (key.size() != 24 || key.substr(22) != "==") return false;
-    unsigned char decoded[18];
-    return EVP_DecodeBlock(decoded, reinterpret_cast<const unsigned char*>(key.data()), 24) == 18;
-}
-
 }  // namespace
 
 std::string tlsExpectedAnswer() {
     return httpError(400, "Bad Request", "this server speaks TLS: connect with wss://");
 }
 
+bool isValidKey(std::string_view key) {
+    return key.size() == 24 && key.substr(22) == "==" && base64Decode(key).has_value();
+}
+
 std::string acceptKeyFor(std::string_view key) {
     std::string input(key);
     input += kHandshakeGuid;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestBytes = 0;
-    EVP_Digest(input.data(), input.size(), digest, &digestBytes, EVP_sha1(), nullptr);
-    unsigned char encoded[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
-    const int n = EVP_EncodeBlock(encoded, digest, static_cast<int>(digestBytes));
-    return std::string(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(n));
+    return base64Encode(sha1(input));
 }
 
 Upgrade readUpgrade(std::string_view received) {
@@ -96,7 +89,8 @@ Upgrade readUpgrade(std::string_view received) {
     if (request.count(http::field::host) == 0) return badRequest(requestBytes, "no Host field");
     const boost::beast::string_view key = request[http::field::sec_websocket_key];
     if (key.empty()) return badRequest(requestBytes, "no Sec-WebSocket-Key field");
-    if (!isValidKey(key)) return badRequest(requestBytes, "bad Sec-WebSocket-Key field");
+    if (!isValidKey({key.data(), key.size()}))
+        return badRequest(requestBytes, "bad Sec-WebSocket-Key field");
     if (request[http::field::sec_websocket_version] != "13")
         return refused(requestBytes, "Sec-WebSocket-Version is not 13",
                        httpError(426, "Upgrade Required", "WebSocket version 13 only",

@@ -32,6 +32,9 @@ struct Upgrade {
 // server), in plain text.
 [[nodiscard]] std::string tlsExpectedAnswer();
 
+// A Sec-WebSocket-Key is 16 random bytes in base64: 22 characters of its alphabet and "==".
+[[nodiscard]] bool isValidKey(std::string_view key);
+
 // The Sec-WebSocket-Accept answer to a Sec-WebSocket-Key.
 [[nodiscard]] std::string acceptKeyFor(std::string_view key);
 

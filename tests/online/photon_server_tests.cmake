@@ -24,8 +24,10 @@ foreach(name IN ITEMS server_connect_test server_rooms_test server_abuse_test se
 endforeach()
 
 # The server's WebSocket framing and outgoing queue, and the opening of a connection (the
-# upgrade request, the counts per address), in-process.
-foreach(name IN ITEMS server_frames_test server_opening_test)
+# upgrade request and its hash, the counts per address), in-process; and the server library
+# alone, without its TLS: plain ws:// served, TLS settings refused, no TLS library loaded.
+foreach(name IN ITEMS server_frames_test server_opening_test server_handshake_hash_test
+                     server_without_tls_test)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE trelline_server photon_wire Boost::system GTest::gmock
                                         GTest::gtest_main)
@@ -59,8 +61,9 @@ endforeach()
 # and clients that verify them; in-process for the embedded server's settings, too.
 find_package(OpenSSL REQUIRED)
 add_executable(server_tls_test ${CMAKE_CURRENT_LIST_DIR}/server_tls_test.cpp)
-target_link_libraries(server_tls_test PRIVATE trelline_server photon_wire Boost::system OpenSSL::SSL
-                                              OpenSSL::Crypto GTest::gmock GTest::gtest_main)
+target_link_libraries(server_tls_test PRIVATE trelline_server_tls photon_wire Boost::system
+                                              OpenSSL::SSL OpenSSL::Crypto GTest::gmock
+                                              GTest::gtest_main)
 target_compile_definitions(server_tls_test PRIVATE
   TRELLINE_SERVER="$<TARGET_FILE:trelline-server>" TRELLINE_OPENSSL="${TRELLINE_OPENSSL_PROGRAM}")
 add_dependencies(server_tls_test trelline-server)

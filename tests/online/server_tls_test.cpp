@@ -17,6 +17,7 @@
 #include "server_bare_socket.h"
 #include "server_process.h"
 #include "server_tls_client.h"
+#include "trelline/server/OpenSslTls.h"
 #include "trelline/server/Server.h"
 
 namespace {
@@ -265,7 +266,8 @@ TEST(EmbeddedTls, StartThrowsForFilesItCannotUseAndListensNowhere) {
     settings.tlsCertFile = scratch("missing.pem");
     settings.tlsKeyFile = certificates().loopback.key;
     settings.log = [](const std::string&) {};
-    trelline::server::Server server(settings);
+    const trelline::server::OpenSslTls tls;
+    trelline::server::Server server(settings, &tls);
     try {
         server.start();
         ADD_FAILURE() << "started without its certificate";
@@ -282,7 +284,8 @@ TEST(EmbeddedTls, ServesEncryptedConnectionsWithTheSettingsFields) {
     settings.tlsCertFile = certificates().loopback.certificate;
     settings.tlsKeyFile = certificates().loopback.key;
     settings.log = [](const std::string&) {};
-    trelline::server::Server server(settings);
+    const trelline::server::OpenSslTls tls;
+    trelline::server::Server server(settings, &tls);
     const auto port = server.start();
     auto trust = trusting(certificates().authority);
     TlsRawClient client(port, trust);

@@ -1,4 +1,4 @@
-#include "TlsChannel.h"
+#include "OpenSslChannel.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -22,7 +22,7 @@ int clampedSize(std::size_t n) {
 
 }  // namespace
 
-TlsChannel::TlsChannel(ssl_ctx_st* context)
+OpenSslChannel::OpenSslChannel(ssl_ctx_st* context)
     : ssl_(SSL_new(context)), cipherIn_(BIO_new(BIO_s_mem())), cipherOut_(BIO_new(BIO_s_mem())) {
     if (ssl_ == nullptr || cipherIn_ == nullptr || cipherOut_ == nullptr) {
         BIO_free(cipherIn_);
@@ -36,11 +36,11 @@ TlsChannel::TlsChannel(ssl_ctx_st* context)
     SSL_set_accept_state(ssl_);
 }
 
-TlsChannel::~TlsChannel() {
+OpenSslChannel::~OpenSslChannel() {
     SSL_free(ssl_);  // and both buffers with it
 }
 
-void TlsChannel::receive(const std::uint8_t* data, std::size_t size) {
+void OpenSslChannel::receive(const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         const int n = BIO_write(cipherIn_, data, clampedSize(size));
         if (n <= 0) return;
@@ -49,7 +49,7 @@ void TlsChannel::receive(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-std::size_t TlsChannel::read(std::uint8_t* out, std::size_t capacity) {
+std::size_t OpenSslChannel::read(std::uint8_t* out, std::size_t capacity) {
     std::size_t got = 0;
     while (failure_.empty() && !peerClosed_ && got < capacity) {
         ERR_clear_error();
@@ -66,7 +66,7 @@ std::size_t TlsChannel::read(std::uint8_t* out, std::size_t capacity) {
     return got;
 }
 
-bool TlsChannel::write(std::span<const std::uint8_t> plaintext) {
+bool OpenSslChannel::write(std::span<const std::uint8_t> plaintext) {
     while (failure_.empty() && !plaintext.empty()) {
         ERR_clear_error();
         const int n = SSL_write(ssl_, plaintext.data(), clampedSize(plaintext.size()));
@@ -80,7 +80,7 @@ bool TlsChannel::write(std::span<const std::uint8_t> plaintext) {
     return failure_.empty();
 }
 
-void TlsChannel::close() {
+void OpenSslChannel::close() {
     if (failure_.empty() && handshakeDone()) {
         ERR_clear_error();
         SSL_shutdown(ssl_);
@@ -88,11 +88,11 @@ void TlsChannel::close() {
     takeOutput();
 }
 
-bool TlsChannel::handshakeDone() const {
+bool OpenSslChannel::handshakeDone() const {
     return SSL_is_init_finished(ssl_) == 1;
 }
 
-void TlsChannel::consumeOutput(std::size_t n) {
+void OpenSslChannel::consumeOutput(std::size_t n) {
     head_ += n;
     if (head_ >= output_.size()) {
         output_.clear();
@@ -100,7 +100,7 @@ void TlsChannel::consumeOutput(std::size_t n) {
     }
 }
 
-void TlsChannel::takeOutput() {
+void OpenSslChannel::takeOutput() {
     const std::size_t pending = BIO_ctrl_pending(cipherOut_);
     if (pending == 0) return;
     if (head_ > kCompactAfter && head_ * 2 > output_.size()) {
@@ -115,7 +115,7 @@ void TlsChannel::takeOutput() {
 
 // After a call that returned `result` <= 0: more input wanted (nothing to do), the peer's
 // close_notify, or a failure with its reason.
-void TlsChannel::fail(int result) {
+void OpenSslChannel::fail(int result) {
     const int error = SSL_get_error(ssl_, result);
     if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return;
     if (error == SSL_ERROR_ZERO_RETURN) {

@@ -1,4 +1,4 @@
-#include "TlsContext.h"
+#include "OpenSslContext.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+
+#include "OpenSslChannel.h"
 
 namespace trelline::server {
 
@@ -38,7 +40,7 @@ void mustBeReadable(const std::string& file, const char* what) {
 
 }  // namespace
 
-TlsContext::TlsContext(const std::string& certificateFile, const std::string& keyFile) {
+OpenSslContext::OpenSslContext(const std::string& certificateFile, const std::string& keyFile) {
     mustBeReadable(certificateFile, "certificate");
     mustBeReadable(keyFile, "key");
     context_ = SSL_CTX_new(TLS_server_method());
@@ -71,18 +73,12 @@ TlsContext::TlsContext(const std::string& certificateFile, const std::string& ke
     }
 }
 
-TlsContext::~TlsContext() {
+OpenSslContext::~OpenSslContext() {
     SSL_CTX_free(context_);
 }
 
-std::string TlsContext::problemWith(const std::string& certificateFile,
-                                    const std::string& keyFile) {
-    try {
-        TlsContext checked(certificateFile, keyFile);
-        return {};
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
+std::unique_ptr<TlsChannel> OpenSslContext::newChannel() const {
+    return std::make_unique<OpenSslChannel>(context_);
 }
 
 }  // namespace trelline::server
