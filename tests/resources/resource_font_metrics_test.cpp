@@ -1,6 +1,7 @@
 // The line metrics the engine works out from a font file's tables (engine/font_metrics.h) are the
-// ones SDL_ttf gives the desktop's text: for every font the game ships, at every size it could
-// be drawn at, the same ascent and line height. The browser's text is laid out with them.
+// ones SDL_ttf gives, as the desktop's text does (tests/engine/sdl2_text_test.cpp): for every font
+// the game ships, at every size it could be drawn at, the same ascent and line height. The
+// browser's text is laid out with them.
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 

@@ -1,8 +1,6 @@
 #include "engine/headless_backend.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,8 @@
 
 #include "engine/director.h"
 #include "engine/log.h"
+#include "font_library.h"
+#include "line_layout.h"
 #include "picture_decoder.h"
 
 namespace engine {
@@ -35,40 +35,25 @@ std::size_t countCharacters(const std::string& text) {
 
 struct HeadlessBackend::Impl {
     std::map<std::string, PictureInfo> pictures;
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    text::FontLibrary fonts;             // the desktop's text code, so both measure alike
     std::set<std::string> missingFonts;  // logged once each
-    bool ttfReady = false;
 
-    ~Impl() {
-        for (auto& [key, font] : fonts) TTF_CloseFont(font);
-        fonts.clear();
-        if (ttfReady) TTF_Quit();
-    }
-
-    // The font at a whole point size, or null when it cannot be opened.
-    TTF_Font* font(const std::string& path, float size) {
-        if (!ttfReady || path.empty()) return nullptr;
-        const int points = std::max(1, static_cast<int>(std::lround(size)));
-        const auto key = std::make_pair(path, points);
-        if (const auto it = fonts.find(key); it != fonts.end()) return it->second;
-        TTF_Font* opened = TTF_OpenFont(path.c_str(), points);
-        if (opened == nullptr) {
-            if (missingFonts.insert(path).second) {
-                logWarning("HeadlessBackend", "cannot open font '" + path + "' (" + TTF_GetError() +
-                                                  "); text sizes are estimated");
-            }
-            return nullptr;
+    // The face of a font file, or null when it cannot be opened.
+    text::FontFace* font(const std::string& path) {
+        if (path.empty()) return nullptr;
+        text::FontLibrary::Opened opened = fonts.face(path);
+        if (opened.face == nullptr && missingFonts.insert(path).second) {
+            logWarning("HeadlessBackend", "cannot open font '" + path + "' (" + opened.error +
+                                              "); text sizes are estimated");
         }
-        fonts.emplace(key, opened);
-        return opened;
+        return opened.face;
     }
 };
 
 HeadlessBackend::HeadlessBackend() : impl_(std::make_unique<Impl>()) {
-    // SDL_ttf needs neither video nor audio: measuring text works with no display at all.
-    impl_->ttfReady = TTF_Init() == 0;
-    if (!impl_->ttfReady) {
-        logWarning("HeadlessBackend", std::string("SDL_ttf unavailable: ") + TTF_GetError());
+    // FreeType needs neither video nor audio: measuring text works with no display at all.
+    if (!impl_->fonts.ready()) {
+        logWarning("HeadlessBackend", impl_->fonts.startError() + "; text sizes are estimated");
     }
 }
 
@@ -121,12 +106,12 @@ Size HeadlessBackend::measureText(const std::string& fontPath, float fontSize,
                                   const std::string& text) {
     const std::string path =
         !fontPath.empty() ? fontPath : (std::filesystem::exists(kDefaultFace) ? kDefaultFace : "");
-    if (TTF_Font* font = impl_->font(path, fontSize)) {
-        int width = 0;
-        int height = 0;
-        if (TTF_SizeUTF8(font, text.c_str(), &width, &height) == 0) {
-            return {static_cast<float>(width), static_cast<float>(height)};
-        }
+    if (text::FontFace* font = impl_->font(path)) {
+        // A whole pixel size, as the desktop sets it.
+        const int pixels = std::max(1, static_cast<int>(std::lround(fontSize)));
+        const text::LineLayout line = text::layoutLine(*font, pixels, text);
+        if (line.height > 0)
+            return {static_cast<float>(line.width), static_cast<float>(line.height)};
     }
     // No font: about half an em per character, a line of 1.2 em.
     return {0.5f * fontSize * static_cast<float>(countCharacters(text)), 1.2f * fontSize};

@@ -1,23 +1,20 @@
 #pragma once
-// UTF-8 text through SDL_ttf: faces cached per file and pixel size, rendered lines cached as
-// textures.
-//
-// Font files are read through a buffer of their own (few system calls for a face's many reads).
+// UTF-8 text drawn with FreeType: each font file opened once with a size per pixel size
+// (backends/text), rendered lines cached as textures.
 //
 // Lines are rendered white (blended, anti-aliased) and tinted when drawn, so one texture serves
 // every colour and opacity. A font that cannot be opened falls back to the default face, with one
 // log line per file; rendered lines not drawn for a while are dropped.
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <tuple>
 
 #include "engine/geometry.h"
+#include "font_library.h"
 
 namespace engine::sdl2 {
 
@@ -50,17 +47,16 @@ class TextRenderer {
         std::uint64_t lastUsed;
     };
     using LineKey = std::tuple<std::string, int, std::string>;
-    TTF_Font* face(const std::string& fontPath, int pixelSize);
-    TTF_Font* open(const std::string& fontPath, int pixelSize);
+    // The face for `fontPath`, or the default face when that file cannot be used.
+    text::FontFace* face(const std::string& fontPath);
+    text::FontFace* open(const std::string& fontPath);
     void dropLines();
 
     std::string defaultFont_;
     SDL_Renderer* renderer_ = nullptr;
-    std::map<std::pair<std::string, int>, TTF_Font*> faces_;
-    std::set<std::string> unusable_;  // font files already reported
+    text::FontLibrary fonts_;
     std::map<LineKey, CachedLine> lines_;
     std::uint64_t frame_ = 0;
-    bool ready_ = false;
 };
 
 }  // namespace engine::sdl2

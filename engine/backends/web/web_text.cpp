@@ -98,7 +98,7 @@ TextMeasurer::Line TextMeasurer::line(const std::string& fontPath, int pixelSize
         faceLine.height = faceLine.ascent + wholePixelsAbove(measure.faceDescent);
     }
     // Letters reaching past the face's lines, or left of the start, widen the line as they do a
-    // line SDL_ttf renders.
+    // line the desktop renders.
     const float left = std::min(0.0f, -measure.left);
     const float right = std::max(measure.advance, measure.right);
     const int above = std::max(0, wholePixelsAbove(measure.ascent) - faceLine.ascent);

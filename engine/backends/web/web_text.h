@@ -2,7 +2,7 @@
 // Text through the page's canvas: the game's font files loaded as the page's faces, lines
 // measured by the canvas and kept.
 //
-// A line is sized as the desktop's text renderer (SDL_ttf) sizes it, so layouts come out the
+// A line is sized as the desktop's text renderer (FreeType) sizes it, so layouts come out the
 // same: as wide as its advance or its letters reach, as high as the face's line (its ascent and
 // height worked out from the font file as FreeType does, engine/font_metrics.h) or its letters
 // reach; the canvas measures the advance and the letters. A font that

@@ -1,8 +1,8 @@
 #pragma once
 // The vertical metrics of a TrueType or OpenType font file, read from its tables, and a line's
-// ascent and height at a pixel size as FreeType-based text renderers (the desktop's SDL_ttf)
-// work them out. A backend whose platform measures text its own way (the browser's canvas
-// rounds differently) uses these to lay lines out exactly as the desktop does.
+// ascent and height at a pixel size as FreeType-based text renderers (the desktop's,
+// engine/backends/text) work them out. A backend whose platform measures text its own way (the
+// browser's canvas rounds differently) uses these to lay lines out exactly as the desktop does.
 #include <optional>
 #include <vector>
 

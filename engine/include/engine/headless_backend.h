@@ -3,8 +3,8 @@
 //
 // Its clock moves only when frames are stepped. Touches and keys are queued in design points and
 // delivered at the next frame's input step. Every frame's draw list is kept for inspection, and
-// audio calls are recorded. Picture and text sizes are real (decoded with SDL_image, measured with
-// SDL_ttf, without a video or audio device).
+// audio calls are recorded. Picture and text sizes are real (decoded as the desktop decodes them,
+// measured with the desktop's FreeType code, without a video or audio device).
 #include <deque>
 #include <functional>
 #include <optional>

@@ -4,7 +4,8 @@
 // The design area is letterboxed show-all into the window at any size. Mouse and fingers become
 // touches in design points (origin bottom-left); Escape, Backspace and the Android back key are the
 // back key; minimising and restoring are background and foreground; closing the window quits.
-// Pictures come through SDL_image, text through SDL_ttf, effects through SDL_mixer.
+// Pictures come through our own decoder (backends/decode), text through FreeType (backends/text),
+// effects through SDL_mixer.
 //
 // With SDL_VIDEODRIVER=offscreen and SDL_AUDIODRIVER=dummy it needs no display and no sound device,
 // and a shown frame can be saved as a PNG. Nothing above the engine includes SDL: its types stay in
