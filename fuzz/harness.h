@@ -33,6 +33,9 @@ void settingsFile(Input input);
 // A picture file decoded as the desktop backends decode it: a picture or an error, never a crash;
 // a PNG of the decoder's fast path gives the pixels libpng reads from it.
 void pictures(Input input);
+// A font file as the desktop draws text with it: a face or an error, never a crash; every line
+// laid out in it has exactly its box's coverage.
+void fonts(Input input);
 
 struct Harness {
     const char* name;  // also the folder of its corpus and of its regression cases
@@ -42,6 +45,7 @@ struct Harness {
 inline constexpr Harness kHarnesses[] = {
     {"wire", wireRoundTrip}, {"server", serverScript},   {"plist", propertyLists},
     {"layout", layouts},     {"settings", settingsFile}, {"picture", pictures},
+    {"font", fonts},
 };
 
 }  // namespace trelline::fuzz
