@@ -1,28 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "TransportEvent.h"
 #include "trelline/photon/ServerUrl.h"
 
 namespace ExitGames::LoadBalancing::detail {
 
-// What happened on the wire since the last look.
-struct TransportEvent {
-    enum class Kind {
-        opened,    // the WebSocket handshake completed
-        received,  // one binary frame arrived (bytes)
-        failed,    // the link broke or could not be opened (statusCode, reason); it is gone
-        closed,    // a close asked for with close() has completed; the link is gone
-    };
-    Kind kind = Kind::failed;
-    std::vector<std::uint8_t> bytes;
-    int statusCode = 0;
-    bool duringOpen = false;  // for failed: the link never opened
-    std::string reason;
-};
+struct TlsModule;  // TlsModule.h
 
 // One WebSocket link at a time to the room server, driven by poll() on the caller's thread: all
 // I/O completes inside poll() and nothing runs in between (name resolution runs on the I/O
@@ -30,11 +19,15 @@ struct TransportEvent {
 class Connection {
   public:
     Connection();
+    // Desktop only: wss:// links come from the TLS module `findTlsModule` gives, asked on the
+    // first wss:// open (the default: the process's module, tlsModule()).
+    explicit Connection(std::function<TlsModule()> findTlsModule);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     // Starts resolving, connecting and the handshake. Any previous link is dropped silently.
+    // Without a TLS module a wss:// link fails at once (a failed event saying why).
     void open(const trelline::photon::ParsedServerUrl& url);
     // Queues one binary frame. A droppable frame is dropped (false) while the outgoing queue
     // is backed up; any frame is refused (false) when the link is not open or the queue is full.
