@@ -28,6 +28,13 @@ endif()
 if(TARGET trelline-server)
   install(TARGETS trelline-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The room client's TLS module, loaded on the first wss:// link. The client looks for it in
+# ../lib/trelline beside the program's folder (/usr/games -> /usr/lib/trelline), so the folder is
+# spelled out rather than the multiarch CMAKE_INSTALL_LIBDIR. Not executable, as a library.
+if(TARGET trelline_tls)
+  install(TARGETS trelline_tls LIBRARY DESTINATION lib/trelline
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 # Both folders whole: the fonts' licence files sit in res/ beside the fonts.
 install(DIRECTORY ${TRELLINE_RESOURCE_DIR}/res ${TRELLINE_RESOURCE_DIR}/data
         DESTINATION ${TRELLINE_INSTALL_RESOURCE_DIR})
@@ -122,6 +129,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TRELLINE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The sound library is opened at run time (engine/backends/sdl2/sdl2_audio.cpp), so dpkg-shlibdeps
+# cannot see it; without it the game runs silent. CPack adds what shlibdeps finds to this.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0")
 file(WRITE ${packaging_out}/conffiles "${TRELLINE_SERVER_DEFAULTS}\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaging_out}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
