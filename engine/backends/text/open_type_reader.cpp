@@ -3,6 +3,28 @@
 #include <algorithm>
 
 namespace engine::text {
+namespace {
+
+// Where the range record holding `glyph` starts among the `count` sorted six-byte records (first
+// glyph, last glyph, value) from `records`, as coverage and class tables of format 2 keep them.
+std::optional<std::size_t> rangeHolding(const TableReader& t, std::size_t records, unsigned count,
+                                        unsigned glyph) {
+    unsigned low = 0;
+    unsigned high = count;
+    while (low < high) {
+        const unsigned middle = (low + high) / 2;
+        const std::size_t range = records + std::size_t{6} * middle;
+        if (glyph < t.u16(range))
+            high = middle;
+        else if (glyph > t.u16(range + 2))
+            low = middle + 1;
+        else
+            return range;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<unsigned> coverageIndex(const TableReader& t, std::size_t offset, unsigned glyph) {
     const std::uint16_t format = t.u16(offset);
@@ -20,18 +42,8 @@ std::optional<unsigned> coverageIndex(const TableReader& t, std::size_t offset, 
                 high = middle;
         }
     } else if (format == 2) {
-        unsigned low = 0;
-        unsigned high = count;
-        while (low < high) {
-            const unsigned middle = (low + high) / 2;
-            const std::size_t range = offset + 4 + std::size_t{6} * middle;
-            if (glyph < t.u16(range))
-                high = middle;
-            else if (glyph > t.u16(range + 2))
-                low = middle + 1;
-            else
-                return t.u16(range + 4) + (glyph - t.u16(range));
-        }
+        if (const auto range = rangeHolding(t, offset + 4, count, glyph))
+            return t.u16(*range + 4) + (glyph - t.u16(*range));
     }
     return std::nullopt;
 }
@@ -44,18 +56,8 @@ unsigned glyphClass(const TableReader& t, std::size_t offset, unsigned glyph) {
         if (glyph >= start && glyph - start < count)
             return t.u16(offset + 6 + std::size_t{2} * (glyph - start));
     } else if (format == 2) {
-        unsigned low = 0;
-        unsigned high = t.u16(offset + 2);
-        while (low < high) {
-            const unsigned middle = (low + high) / 2;
-            const std::size_t range = offset + 4 + std::size_t{6} * middle;
-            if (glyph < t.u16(range))
-                high = middle;
-            else if (glyph > t.u16(range + 2))
-                low = middle + 1;
-            else
-                return t.u16(range + 4);
-        }
+        if (const auto range = rangeHolding(t, offset + 4, t.u16(offset + 2), glyph))
+            return t.u16(*range + 4);
     }
     return 0;
 }
