@@ -192,9 +192,17 @@ void Node::setColor(Color3 color) {
 }
 
 void Node::setContentSize(Size size) {
+    contentSizeStale_ = false;
     if (size == contentSize_) return;
     contentSize_ = size;
     markChanged();
+}
+
+void Node::settleContentSize() const {
+    if (const std::optional<Size> measured = measureContentSize()) {
+        contentSize_ = *measured;
+        contentSizeStale_ = false;
+    }
 }
 
 // --- change tracking --------------------------------------------------------------------------
@@ -230,7 +238,8 @@ Transform Node::nodeToParentTransform() const {
     t.b = -sine * scaleX_;
     t.c = sine * scaleY_;
     t.d = cosine * scaleY_;
-    const Vec2 anchorPoint{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+    const Size size = getContentSize();
+    const Vec2 anchorPoint{anchor_.x * size.width, anchor_.y * size.height};
     t.tx = position_.x - (t.a * anchorPoint.x + t.c * anchorPoint.y);
     t.ty = position_.y - (t.b * anchorPoint.x + t.d * anchorPoint.y);
     return t;
@@ -253,8 +262,9 @@ Vec2 Node::convertToNodeSpace(Vec2 world) const {
 }
 
 Rect Node::getBoundingBox() const {
-    const float width = contentSize_.width * scaleX_;
-    const float height = contentSize_.height * scaleY_;
+    const Size size = getContentSize();
+    const float width = size.width * scaleX_;
+    const float height = size.height * scaleY_;
     const float x0 = position_.x - anchor_.x * width;
     const float y0 = position_.y - anchor_.y * height;
     // A negative scale flips the box; keep the origin at its bottom-left corner.

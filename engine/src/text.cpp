@@ -18,7 +18,7 @@ Text* Text::create() {
 
 bool Text::init() {
     if (!Node::init()) return false;
-    remeasure();
+    invalidateContentSize();
     return true;
 }
 
@@ -27,14 +27,14 @@ Text* Text::create(const std::string& text, const std::string& fontFile, float f
     if (widget == nullptr) return nullptr;
     widget->text_ = text;
     widget->fontSize_ = fontSize;
-    widget->setFontName(fontFile);  // measures
+    widget->setFontName(fontFile);
     return widget;
 }
 
 void Text::setString(const std::string& text) {
     if (text == text_) return;
     text_ = text;
-    remeasure();
+    invalidateContentSize();
     markChanged();
 }
 
@@ -46,13 +46,13 @@ void Text::setFontName(const std::string& fontFile) {
         logWarning("Text", "font '" + fontFile +
                                "' not found in the resource search path; using the default face");
     }
-    remeasure();
+    invalidateContentSize();
     markChanged();
 }
 
 void Text::setFontSize(float size) {
     fontSize_ = size > 0.0f ? size : 1.0f;
-    remeasure();
+    invalidateContentSize();
     markChanged();
 }
 
@@ -62,9 +62,10 @@ void Text::setTextColor(Color4 color) {
     markChanged();
 }
 
-void Text::remeasure() {
-    if (!Director::exists()) return;
-    setContentSize(Director::getInstance()->getBackend().measureText(fontPath_, fontSize_, text_));
+// Without a director there is no backend to measure with yet: the size stays as it was.
+std::optional<Size> Text::measureContentSize() const {
+    if (!Director::exists()) return std::nullopt;
+    return Director::getInstance()->getBackend().measureText(fontPath_, fontSize_, text_);
 }
 
 // The item's opacity is the node's effective opacity; the text colour's own alpha comes on top of

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,10 @@ class Node : public Ref {
     virtual void setColor(Color3 color);
     [[nodiscard]] Color3 getColor() const { return color_; }
     virtual void setContentSize(Size size);
-    [[nodiscard]] Size getContentSize() const { return contentSize_; }
+    [[nodiscard]] Size getContentSize() const {
+        if (contentSizeStale_) settleContentSize();
+        return contentSize_;
+    }
     void setTag(int tag) { tag_ = tag; }
     [[nodiscard]] int getTag() const { return tag_; }
 
@@ -153,7 +157,16 @@ class Node : public Ref {
     // subclass whose draw() shows state of its own calls it whenever that state changes.
     void markChanged() const;
 
+    // For a node whose size takes work to find (a text, measured by the backend): the size is
+    // found by measureContentSize() when it is next read, so a node set up in several steps is
+    // measured once, with what it ends up showing. setContentSize() overrides it until the next
+    // call.
+    void invalidateContentSize() { contentSizeStale_ = true; }
+    // The size now, or nothing when it cannot be found yet (it is asked again on the next read).
+    [[nodiscard]] virtual std::optional<Size> measureContentSize() const { return contentSize_; }
+
   private:
+    void settleContentSize() const;
     void detachChild(Node* child, std::size_t index, bool cleanup);
     // True while this node and every ancestor are visible.
     [[nodiscard]] bool isShown() const;
@@ -163,7 +176,8 @@ class Node : public Ref {
     std::string name_;
     Vec2 position_;
     Vec2 anchor_{0.0f, 0.0f};
-    Size contentSize_;
+    mutable Size contentSize_;
+    mutable bool contentSizeStale_ = false;  // see invalidateContentSize()
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;
     float rotation_ = 0.0f;

@@ -15,7 +15,8 @@ class Text : public Node {
   public:
     static Text* create();
     static Text* create(const std::string& text, const std::string& fontFile, float fontSize);
-    // Measures the (empty) text in the default face.
+    // The size is the text's as the backend measures it in its font, found when first read (or
+    // drawn) after a change.
     bool init() override;
 
     void setString(const std::string& text);
@@ -35,8 +36,9 @@ class Text : public Node {
     Text();
     friend struct engine::Creator;
 
+    [[nodiscard]] std::optional<Size> measureContentSize() const override;
+
   private:
-    void remeasure();
     std::string text_;
     std::string font_;
     std::string fontPath_;  // font_ resolved through the search path; empty for the default face
