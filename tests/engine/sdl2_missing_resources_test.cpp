@@ -87,6 +87,24 @@ TEST_F(Sdl2MissingResources, NoUsableFontAtAllShowsNoTextAndKeepsRunning) {
         << log.all();
 }
 
+// A text is measured in what it ends up showing: a title given its words before its font never
+// asks for the default face, so a missing one goes unnoticed, and the title still has its size.
+TEST_F(Sdl2MissingResources, TitleSetUpInStepsIsMeasuredOnlyInItsOwnFont) {
+    LogCapture log;
+    engine::Sdl2Options options;
+    options.defaultFont = folder.file("no-default.ttf");
+    Stage stage(480, 800, options);
+    auto* button = engine::Button::create();
+    button->setTitleText("1 Player");
+    button->setTitleFontName(TRELLINE_TEST_FONT);
+    button->setTitleFontSize(40.0f);
+    button->setPosition(240, 400);
+    stage.scene().addChild(button);
+    ASSERT_TRUE(stage.shoot(folder.file("frame.png"), 1));
+    EXPECT_EQ(log.containing("no-default.ttf"), 0U) << log.all();
+    EXPECT_GT(button->getTitleRenderer()->getContentSize().width, 40.0f);
+}
+
 TEST_F(Sdl2MissingResources, MissingSoundIsLoggedOnceAndPlaysNothing) {
     LogCapture log;
     engine::Sdl2Backend backend;
