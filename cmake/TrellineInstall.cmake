@@ -129,9 +129,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TRELLINE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The sound library is opened at run time (engine/backends/sdl2/sdl2_audio.cpp), so dpkg-shlibdeps
-# cannot see it; without it the game runs silent. CPack adds what shlibdeps finds to this.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0")
 file(WRITE ${packaging_out}/conffiles "${TRELLINE_SERVER_DEFAULTS}\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaging_out}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

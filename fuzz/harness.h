@@ -36,6 +36,9 @@ void pictures(Input input);
 // A font file as the desktop draws text with it: a face or an error, never a crash; every line
 // laid out in it has exactly its box's coverage.
 void fonts(Input input);
+// A sound effect file decoded as the desktop backend decodes it: a sound or an error, never a
+// crash; a sound's samples are its frames times its channels.
+void sounds(Input input);
 
 struct Harness {
     const char* name;  // also the folder of its corpus and of its regression cases
@@ -45,7 +48,7 @@ struct Harness {
 inline constexpr Harness kHarnesses[] = {
     {"wire", wireRoundTrip}, {"server", serverScript},   {"plist", propertyLists},
     {"layout", layouts},     {"settings", settingsFile}, {"picture", pictures},
-    {"font", fonts},
+    {"font", fonts},         {"sound", sounds},
 };
 
 }  // namespace trelline::fuzz

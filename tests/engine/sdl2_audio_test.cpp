@@ -1,4 +1,5 @@
-// Sound effects through SDL_mixer on SDL's dummy audio driver (a real mixer, no sound device).
+// Sound effects through the backend's own decoder and mixer on SDL's dummy audio driver (a real
+// device that plays to nowhere).
 #include <gtest/gtest.h>
 
 #include <ostream>

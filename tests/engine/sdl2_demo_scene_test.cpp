@@ -1,11 +1,11 @@
 // The engine demo's scene on the SDL2 backend, driven by real SDL mouse events.
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "demo_app.h"
 #include "demo_scene.h"
+#include "sdl2_audio.h"
 #include "sdl2_test_support.h"
 
 namespace {
@@ -22,7 +22,9 @@ void pushLeftButton(Uint32 type, int x, int y) {
 TEST(Sdl2DemoScene, ClickingTheButtonCountsAndPlaysTheClick) {
     sdl2_test::useOffscreenDrivers();
     sdl2_test::LogCapture log;
-    engine::Director director(std::make_unique<engine::Sdl2Backend>());
+    auto backend = std::make_unique<engine::Sdl2Backend>();
+    auto& audio = dynamic_cast<engine::sdl2::MixerAudio&>(backend->audio());
+    engine::Director director(std::move(backend));
     demo::DemoApp app("Trelline engine demo");
     director.setApplication(&app);
     ASSERT_TRUE(app.onLaunched());
@@ -35,7 +37,7 @@ TEST(Sdl2DemoScene, ClickingTheButtonCountsAndPlaysTheClick) {
     pushLeftButton(SDL_MOUSEBUTTONUP, 240, 380);
     director.stepFrames(1);
     EXPECT_EQ(scene->clicks(), 1);
-    EXPECT_GT(Mix_Playing(-1), 0) << "the click is sounding";
+    EXPECT_GT(audio.soundingEffects(), 0) << "the click is sounding";
 
     // A press that starts off the button is not a click.
     pushLeftButton(SDL_MOUSEBUTTONDOWN, 20, 20);

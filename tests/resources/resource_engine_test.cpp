@@ -1,5 +1,5 @@
 // The engine loads every shipped sheet, layout, picture, font and sound without a warning or an
-// error, on the SDL2 backend (offscreen video, dummy audio: real decoders, FreeType and SDL_mixer).
+// error, on the SDL2 backend (offscreen video, dummy audio: real decoders, FreeType and the mixer).
 #include <gtest/gtest.h>
 
 #include <cstdlib>

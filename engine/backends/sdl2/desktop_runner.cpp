@@ -95,9 +95,13 @@ int runDesktop(Application& app, const DesktopOptions& options) {
         reportUnplayed(playing);
         return code;
     }
-    // No display and no sound device: the picture is made in memory and the effects go nowhere.
+    // No display and no sound device: the picture is made in memory and the effects go nowhere,
+    // unless SDL_AUDIODRIVER=disk asks for what they play to be written to a file.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const char* audioDriver = std::getenv("SDL_AUDIODRIVER");
+    if (audioDriver == nullptr || std::string_view(audioDriver) != "disk") {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
     auto backend = std::make_unique<Sdl2Backend>(options.backend);
     Sdl2Backend& sdl = *backend;
     Director director(std::move(backend));

@@ -1,19 +1,18 @@
 #pragma once
-// Sound effects through SDL_mixer.
+// Sound effects: MP3 and WAVE files decoded by our own decoder (backends/decode) and mixed by our
+// own mixer (sdl2_effect_mixer.h) on an SDL audio device.
 //
 // Every call on the mixer runs on one audio thread of the process, in the order the calls were
-// made, so opening the device (on the first effect loaded or played, loading SDL_mixer itself the
-// first time), decoding effects and closing the device (when the audio object goes) never hold up
-// the frame loop: a program that ends while
+// made, so opening the device (on the first effect loaded or played), decoding effects and closing
+// the device (when the audio object goes) never hold up the frame loop: a program that ends while
 // its device is still closing does not wait for it, and the next audio object of the same process
-// opens the device after that close. Only playEffect and isDeviceOpen wait, for their own answer
-// (and so for every call made before them). A program that plays nothing never opens the device
-// nor starts the thread.
+// opens the device after that close. Only playEffect, isDeviceOpen and soundingEffects wait, for
+// their own answer (and so for every call made before them). A program that plays nothing never
+// opens the device nor starts the thread.
 //
 // When the device cannot open, that is logged once and every later call is silently ignored (the
-// volume is still kept). Effect names go through the resource search path.
-#include <SDL_mixer.h>
-
+// volume is still kept). Effect names go through the resource search path; each file is read and
+// decoded once, when it is first loaded or played.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,6 +42,9 @@ class MixerAudio : public Audio {
 
     // True once the device is open (it opens on first use).
     [[nodiscard]] bool isDeviceOpen() const;
+    // How many effects are sounding on the device, this object's and any other's (0 until this
+    // object has opened it).
+    [[nodiscard]] int soundingEffects() const;
 
   private:
     struct Mixer;  // touched on the audio thread only

@@ -5,7 +5,7 @@
 // touches in design points (origin bottom-left); Escape, Backspace and the Android back key are the
 // back key; minimising and restoring are background and foreground; closing the window quits.
 // Pictures come through our own decoder (backends/decode), text through FreeType (backends/text),
-// effects through SDL_mixer.
+// effects through our own decoder and mixer on an SDL audio device.
 //
 // With SDL_VIDEODRIVER=offscreen and SDL_AUDIODRIVER=dummy it needs no display and no sound device,
 // and a shown frame can be saved as a PNG. Nothing above the engine includes SDL: its types stay in
