@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "sound_conversion.h"
+
 namespace engine::decode {
 
 namespace {
@@ -144,51 +146,38 @@ bool decodeWave(const unsigned char* file, std::size_t size, Sound& sound, std::
         error = std::string("WAVE: ") + SDL_GetError();
         return false;
     }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wave{};
     Uint8* read = nullptr;
     Uint32 length = 0;
     // The stream is closed by the reader whatever it finds (freesrc).
-    if (SDL_LoadWAV_RW(stream, 1, &spec, &read, &length) == nullptr) {
+    if (SDL_LoadWAV_RW(stream, 1, &wave, &read, &length) == nullptr) {
         error = std::string("WAVE: ") + SDL_GetError();
         return false;
     }
     const WaveSamples samples(read, &SDL_FreeWAV);
-    if (spec.channels < 1 || spec.channels > 8 || spec.freq <= 0) {
-        error = "WAVE file of " + std::to_string(spec.channels) + " channels at " +
-                std::to_string(spec.freq) + " Hz";
+    if (wave.channels < 1 || wave.channels > 8 || wave.freq <= 0) {
+        error = "WAVE file of " + std::to_string(wave.channels) + " channels at " +
+                std::to_string(wave.freq) + " Hz";
         return false;
     }
     const std::size_t frameBytes =
-        static_cast<std::size_t>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+        static_cast<std::size_t>(SDL_AUDIO_BITSIZE(wave.format) / 8) * wave.channels;
     const std::size_t frames = frameBytes == 0 ? 0 : length / frameBytes;
     if (frames == 0) {
         error = "WAVE file without samples";
         return false;
     }
-    if (frames > static_cast<std::size_t>(kMaxSoundSeconds) * static_cast<std::size_t>(spec.freq)) {
+    if (frames > static_cast<std::size_t>(kMaxSoundSeconds) * static_cast<std::size_t>(wave.freq)) {
         error = "WAVE file longer than a sound effect can be";
         return false;
     }
-    SDL_AudioCVT convert;
-    if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                          spec.channels, spec.freq) < 0) {
-        error = std::string("WAVE: ") + SDL_GetError();
+    if (!convertSamples(samples.get(), frames * frameBytes, wave.format, wave.channels, wave.freq,
+                        wave.channels, wave.freq, sound.samples, error)) {
+        error = "WAVE file: " + error;
         return false;
     }
-    const std::size_t bytes = frames * frameBytes;
-    // The conversion works in place, in a buffer len_mult times what it is given.
-    sound.samples.resize((bytes * static_cast<std::size_t>(convert.len_mult) + 1) / 2);
-    std::memcpy(sound.samples.data(), samples.get(), bytes);
-    convert.buf = reinterpret_cast<Uint8*>(sound.samples.data());
-    convert.len = static_cast<int>(bytes);
-    if (convert.needed != 0 && SDL_ConvertAudio(&convert) != 0) {
-        error = std::string("WAVE: ") + SDL_GetError();
-        return false;
-    }
-    sound.rate = spec.freq;
-    sound.channels = spec.channels;
-    sound.samples.resize(frames * spec.channels);
-    sound.samples.shrink_to_fit();
+    sound.rate = wave.freq;
+    sound.channels = wave.channels;
     return true;
 }
 

@@ -1,13 +1,12 @@
 #include "sdl2_effect_mixer.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 #include <utility>
 
 #include "sdl2_audio.h"
+#include "sound_conversion.h"
 
 namespace engine::sdl2 {
 
@@ -17,36 +16,20 @@ constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kBufferFrames = 1024;
 
-// The samples `sound` gives on a device of `device`'s rate and channels: its own when they match,
-// else converted once. Empty, with `error` set, when SDL cannot convert them.
+// The samples `sound` gives on a device of `device`'s rate and channels (16-bit, as the mixer
+// opens it): its own when they match, else converted once. Empty, with `error` set, when they
+// cannot be converted.
 std::vector<std::int16_t> converted(decode::Sound sound, const SDL_AudioSpec& device,
                                     std::string& error) {
-    SDL_AudioCVT convert;
-    if (SDL_BuildAudioCVT(&convert, AUDIO_S16SYS, static_cast<Uint8>(sound.channels), sound.rate,
-                          device.format, device.channels, device.freq) < 0) {
-        error = std::string("cannot convert it to the device's format: ") + SDL_GetError();
+    if (sound.rate == device.freq && sound.channels == device.channels)
+        return std::move(sound.samples);
+    std::vector<std::int16_t> samples;
+    if (!decode::convertSamples(sound.samples.data(), sound.samples.size() * sizeof(std::int16_t),
+                                AUDIO_S16SYS, sound.channels, sound.rate, device.channels,
+                                device.freq, samples, error)) {
+        error = "at the device's rate and channels: " + error;
         return {};
     }
-    if (convert.needed == 0) return std::move(sound.samples);
-    const std::size_t bytes = sound.samples.size() * sizeof(std::int16_t);
-    if (bytes > static_cast<std::size_t>(INT_MAX / convert.len_mult)) {
-        error = "too long to convert to the device's format";
-        return {};
-    }
-    // SDL converts in place, in a buffer len_mult times what it is given.
-    std::vector<std::int16_t> samples((bytes * static_cast<std::size_t>(convert.len_mult) + 1) /
-                                      sizeof(std::int16_t));
-    std::memcpy(samples.data(), sound.samples.data(), bytes);
-    convert.buf = reinterpret_cast<Uint8*>(samples.data());
-    convert.len = static_cast<int>(bytes);
-    if (SDL_ConvertAudio(&convert) != 0) {
-        error = std::string("cannot convert it to the device's format: ") + SDL_GetError();
-        return {};
-    }
-    const std::size_t frames =
-        static_cast<std::size_t>(convert.len_cvt) / sizeof(std::int16_t) / device.channels;
-    samples.resize(frames * device.channels);
-    samples.shrink_to_fit();
     if (samples.empty()) error = "nothing left of it at the device's rate";
     return samples;
 }
