@@ -58,7 +58,7 @@ bool EffectMixer::open(std::string& problem) {
     wanted.userdata = this;
     // Any other sample format is SDL's to convert to: the callback mixes 16-bit samples.
     device_ =
-        SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec_,
+        SDL_OpenAudioDevice(nullptr, 0, &wanted, &played_,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
                                 SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) {
@@ -88,7 +88,7 @@ EffectMixer::EffectId EffectMixer::load(decode::Sound sound, std::string& error)
         error = "the audio device is not open";
         return 0;
     }
-    std::vector<std::int16_t> samples = converted(std::move(sound), spec_, error);
+    std::vector<std::int16_t> samples = converted(std::move(sound), played_, error);
     if (samples.empty()) return 0;
     if (++lastId_ == 0) ++lastId_;
     effects_[lastId_] = std::move(samples);

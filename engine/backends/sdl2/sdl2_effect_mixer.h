@@ -39,8 +39,6 @@ class EffectMixer {
     // stops SDL's audio.
     void close();
     [[nodiscard]] bool isOpen() const { return device_ != 0; }
-    // What the device plays: rate, channels and AUDIO_S16SYS samples. Only while open.
-    [[nodiscard]] const SDL_AudioSpec& deviceSpec() const { return spec_; }
 
     // Keeps `sound`, converted to the device's rate and channels, until it is unloaded or the
     // device closes. 0, with `error` set, when it is not open or the sound cannot be converted.
@@ -69,7 +67,7 @@ class EffectMixer {
     void mix(std::int16_t* out, std::size_t samples);
 
     SDL_AudioDeviceID device_ = 0;
-    SDL_AudioSpec spec_{};
+    SDL_AudioSpec played_{};  // what the device plays: its rate and channels, 16-bit samples
     // In the device's format. Only this thread changes it; the callback reads an effect through
     // the voices, and none is freed while a voice holds it.
     std::map<EffectId, std::vector<std::int16_t>> effects_;
