@@ -91,7 +91,8 @@ bool hasTransparentColour(Input input) {
 
 void pictures(Input input) {
     std::vector<std::uint8_t> memory;
-    const auto allocate = [&memory](std::size_t size) -> unsigned char* {
+    const auto allocate = [&memory](const engine::decode::Picture&,
+                                    std::size_t size) -> unsigned char* {
         if (size > kMaxBytes) return nullptr;
         memory.assign(size, 0);
         return memory.data();

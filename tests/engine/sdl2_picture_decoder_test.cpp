@@ -32,16 +32,26 @@ struct Decoded {
     std::vector<unsigned char> pixels;  // rows of width * 4 bytes
 };
 
+// Also checks what the decoder promises about a decoded file: the memory it asked for was told the
+// shape the pixels came out in, and the header alone told their layout.
 Decoded decode(const std::vector<unsigned char>& file) {
     Decoded out;
     std::vector<unsigned char> memory;
-    const auto allocate = [&memory](std::size_t size) {
+    engine::decode::Picture shape;
+    const auto allocate = [&memory, &shape](const engine::decode::Picture& asked,
+                                            std::size_t size) {
+        shape = asked;
         memory.assign(size, 0);
         return memory.data();
     };
     engine::decode::Picture picture;
     out.ok = engine::decode::decodePicture(file.data(), file.size(), allocate, picture, out.error);
     if (!out.ok) return out;
+    EXPECT_EQ(shape.width, picture.width);
+    EXPECT_EQ(shape.height, picture.height);
+    EXPECT_EQ(shape.pitch, picture.pitch);
+    EXPECT_EQ(shape.layout, picture.layout);
+    EXPECT_EQ(engine::decode::layoutFromHeader(file.data(), file.size()), picture.layout);
     out.width = picture.width;
     out.height = picture.height;
     out.layout = picture.layout;
@@ -173,6 +183,36 @@ TEST(PictureDecoder, DamagedOrForeignFilesAreRefusedWithAReason) {
     EXPECT_FALSE(brokenJpeg.error.empty());
 }
 
+// The layout is told from the header without decoding; files that are no picture, or cut off
+// before the colour type, tell nothing.
+TEST(PictureDecoder, ALayoutIsToldFromTheHeaderOnlyWhereThereIsOne) {
+    sdl2_test::TempFolder folder;
+    const std::string path = folder.file("good.png");
+    sdl2_test::writePicture(path, 16, 16, {{{0, 0, 16, 16}, {10, 20, 30, 255}}});
+    const std::vector<unsigned char> png = readAll(path);
+    const std::string text = "not a picture at all";
+    const struct {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {"text", {text.begin(), text.end()}},
+        {"a PNG signature alone", {png.begin(), png.begin() + 8}},
+        {"a PNG cut off before its colour type", {png.begin(), png.begin() + 25}},
+        {"a PNG whose first chunk is not the header",
+         [&png] {
+             std::vector<unsigned char> renamed = png;
+             std::memcpy(renamed.data() + 12, "tEXt", 4);
+             return renamed;
+         }()},
+        {"nothing", {}},
+    };
+    for (const auto& [what, bytes] : cases) {
+        EXPECT_FALSE(engine::decode::layoutFromHeader(bytes.data(), bytes.size()).has_value())
+            << what;
+    }
+    EXPECT_EQ(engine::decode::layoutFromHeader(png.data(), png.size()), PixelLayout::Rgba);
+}
+
 TEST(PictureDecoder, NoMemoryStopsTheDecoding) {
     sdl2_test::TempFolder folder;
     const std::string path = folder.file("small.png");
@@ -181,8 +221,9 @@ TEST(PictureDecoder, NoMemoryStopsTheDecoding) {
     std::string error;
     engine::decode::Picture picture;
     const bool decoded = engine::decode::decodePicture(
-        file.data(), file.size(), [](std::size_t) -> unsigned char* { return nullptr; }, picture,
-        error);
+        file.data(), file.size(),
+        [](const engine::decode::Picture&, std::size_t) -> unsigned char* { return nullptr; },
+        picture, error);
     EXPECT_FALSE(decoded);
     EXPECT_FALSE(error.empty());
 }

@@ -188,15 +188,15 @@ bool decodeShortPng(const PngLayout& layout, const Allocate& allocate, Picture& 
     const std::size_t rawSize = height * (rowBytes + 1);
     const std::size_t pitch = width * 4;
     const std::size_t size = std::max(rawSize, height * pitch);
-    picture.pixels = allocate(size);
-    if (picture.pixels == nullptr) {
-        error = "out of memory";
-        return false;
-    }
     picture.width = layout.width;
     picture.height = layout.height;
     picture.pitch = pitch;
     picture.layout = layout.channels == 4 ? PixelLayout::Rgba : PixelLayout::Xrgb;
+    picture.pixels = allocate(picture, size);
+    if (picture.pixels == nullptr) {
+        error = "out of memory";
+        return false;
+    }
     unsigned char* const raw = picture.pixels + (size - rawSize);
     std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
         libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
@@ -258,7 +258,7 @@ bool decodeOtherPng(const unsigned char* file, std::size_t size, const Allocate&
     picture.height = static_cast<int>(image.height);
     picture.pitch = std::size_t{image.width} * 4;
     picture.layout = alpha ? PixelLayout::Rgba : PixelLayout::Xrgb;
-    picture.pixels = allocate(picture.pitch * image.height);
+    picture.pixels = allocate(picture, picture.pitch * image.height);
     if (picture.pixels == nullptr) {
         error = "out of memory";
         png_image_free(&image);
@@ -310,7 +310,7 @@ bool readJpeg(jpeg_decompress_struct& info, JpegErrors& errors, const unsigned c
     picture->height = static_cast<int>(info.output_height);
     picture->pitch = std::size_t{info.output_width} * 4;
     picture->layout = PixelLayout::Xrgb;
-    picture->pixels = (*allocate)(picture->pitch * info.output_height);
+    picture->pixels = (*allocate)(*picture, picture->pitch * info.output_height);
     if (picture->pixels == nullptr) {
         *refused = true;
         return false;
@@ -356,6 +356,27 @@ bool decodePicture(const unsigned char* file, std::size_t size, const Allocate& 
     if (isJpeg(file, size)) return decodeJpeg(file, size, allocate, picture, error);
     error = "not a PNG or JPEG file";
     return false;
+}
+
+std::optional<PixelLayout> layoutFromHeader(const unsigned char* file, std::size_t size) {
+    if (isJpeg(file, size)) return PixelLayout::Xrgb;
+    if (!isPng(file, size)) return std::nullopt;
+    constexpr std::size_t kColourType = sizeof kPngSignature + 8 + 9;
+    if (size <= kColourType || std::memcmp(file + sizeof kPngSignature + 4, "IHDR", 4) != 0)
+        return std::nullopt;
+    const int colour = file[kColourType];
+    if (colour == 4 || colour == 6) return PixelLayout::Rgba;  // grey or colour with alpha
+    // Otherwise a transparent colour, if the file has one, becomes an alpha channel; it comes
+    // before the first image data.
+    for (std::size_t at = sizeof kPngSignature; size - at >= 8;) {
+        const std::uint32_t length = bigEndian32(file + at);
+        const unsigned char* type = file + at + 4;
+        if (std::memcmp(type, "tRNS", 4) == 0) return PixelLayout::Rgba;
+        if (std::memcmp(type, "IDAT", 4) == 0 || length > size - at - 8) break;
+        at += std::size_t{length} + 12;
+        if (at > size) break;
+    }
+    return PixelLayout::Xrgb;
 }
 
 }  // namespace engine::decode

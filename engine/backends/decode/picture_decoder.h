@@ -6,6 +6,7 @@
 // interlaced, a transparent colour) goes through libpng's reader.
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace engine::decode {
@@ -16,9 +17,12 @@ enum class PixelLayout {
     Xrgb,  // 32-bit words 0xFFRRGGBB in the machine's byte order: the file is opaque
 };
 
-// Memory for the decoded pixels: `bytes` long, or null when there is none. The decoder may ask for
-// a little more than the rows take, to inflate a PNG's image data in the same place.
-using Allocate = std::function<unsigned char*(std::size_t bytes)>;
+struct Picture;
+
+// Memory for the decoded pixels: `bytes` long, or null when there is none. `shape` tells what will
+// be written there (its width, height, pitch and layout are set; its pixels are not). The decoder
+// may ask for a little more than the rows take, to inflate a PNG's image data in the same place.
+using Allocate = std::function<unsigned char*(const Picture& shape, std::size_t bytes)>;
 
 struct Picture {
     unsigned char* pixels =
@@ -33,5 +37,11 @@ struct Picture {
 // `error` set, for any other file, a damaged one, or when `allocate` gives nothing.
 bool decodePicture(const unsigned char* file, std::size_t size, const Allocate& allocate,
                    Picture& picture, std::string& error);
+
+// The layout decodePicture gives the file, told from its header alone (a PNG's colour type and
+// whether a transparent colour comes before the image data; every JPEG is opaque), so memory of the
+// right kind can be made ready before decoding. Nothing for a file that is neither, or cut off
+// before it tells.
+std::optional<PixelLayout> layoutFromHeader(const unsigned char* file, std::size_t size);
 
 }  // namespace engine::decode

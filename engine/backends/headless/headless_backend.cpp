@@ -81,7 +81,7 @@ std::optional<PictureInfo> HeadlessBackend::loadPicture(const std::string& fullP
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
                                            std::istreambuf_iterator<char>());
     std::vector<unsigned char> pixels;
-    const auto allocate = [&pixels](std::size_t size) {
+    const auto allocate = [&pixels](const decode::Picture&, std::size_t size) {
         pixels.resize(size);
         return pixels.data();
     };

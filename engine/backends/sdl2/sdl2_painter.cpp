@@ -66,7 +66,8 @@ void Painter::place(SDL_Texture* texture, const SDL_Rect* source, float width, f
 void Painter::picture(const DrawItem& item) {
     if (item.picture.empty()) return;
     bool opaque = false;
-    SDL_Texture* texture = pictures_.texture(item.picture, &opaque);
+    SDL_Rect area{};
+    SDL_Texture* texture = pictures_.texture(item.picture, &opaque, &area);
     if (texture == nullptr) return;
     // A picture without transparent pixels shown fully opaque is copied, not blended.
     SDL_SetTextureBlendMode(
@@ -75,7 +76,8 @@ void Painter::picture(const DrawItem& item) {
     const bool whole = item.source.width <= 0 || item.source.height <= 0;
     SDL_SetTextureColorMod(texture, item.color.r, item.color.g, item.color.b);
     SDL_SetTextureAlphaMod(texture, item.opacity);
-    place(texture, whole ? nullptr : &source,
+    // The picture's own area, not the whole texture, which may have spare rows below it.
+    place(texture, whole ? &area : &source,
           item.size.width * std::fabs(item.scaleX) * viewport_.scale,
           item.size.height * std::fabs(item.scaleY) * viewport_.scale, item);
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -59,39 +61,101 @@ PictureCache::~PictureCache() {
     for (SDL_PixelFormat* description : formatDescriptions_) SDL_FreeFormat(description);
 }
 
-// Decoded into memory the surface then owns (as if SDL had made it), in the layout the file's
-// pixels have: no conversion and no second copy of the pixels. Safe on any thread.
-PictureCache::Decoded PictureCache::decodeFile(const std::vector<unsigned char>& file) {
+// Decoded into the target when it was made for these pixels, else into memory a surface then owns
+// (as if SDL had made it), in the layout the file's pixels have: no conversion and no second copy
+// of the pixels. Safe on any thread.
+PictureCache::Decoded PictureCache::decodeFile(const std::vector<unsigned char>& file,
+                                               const Target& target) {
     decode::Picture picture;
     std::string error;
-    const auto allocate = [](std::size_t bytes) {
+    const auto allocate = [&target](const decode::Picture& shape, std::size_t bytes) {
+        if (target.pixels != nullptr && shape.width == target.width &&
+            shape.height == target.height && shape.layout == target.layout &&
+            shape.pitch == static_cast<std::size_t>(target.width) * 4 && bytes <= target.bytes) {
+            return target.pixels;
+        }
         return static_cast<unsigned char*>(SDL_malloc(bytes));
     };
-    if (!decode::decodePicture(file.data(), file.size(), allocate, picture, error)) {
-        SDL_free(picture.pixels);
-        return {nullptr, error, false};
+    const bool decoded = decode::decodePicture(file.data(), file.size(), allocate, picture, error);
+    const bool inTarget = picture.pixels != nullptr && picture.pixels == target.pixels;
+    if (!decoded) {
+        if (!inTarget) SDL_free(picture.pixels);
+        return {nullptr, false, error, false};
     }
     const bool opaque = picture.layout == decode::PixelLayout::Xrgb;
+    if (inTarget) return {nullptr, true, {}, opaque};
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         picture.pixels, picture.width, picture.height, 32, static_cast<int>(picture.pitch),
         opaque ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_ABGR8888);
     if (surface == nullptr) {
         SDL_free(picture.pixels);
-        return {nullptr, SDL_GetError(), false};
+        return {nullptr, false, SDL_GetError(), false};
     }
     // SDL_FreeSurface frees the pixels (with SDL_free) once the surface no longer says they are
     // someone else's.
     surface->flags &= ~static_cast<Uint32>(SDL_PREALLOC);
-    return {surface, {}, opaque};
+    return {surface, false, {}, opaque};
 }
 
-std::future<PictureCache::Decoded> PictureCache::decodeAside(File file) {
-    return std::async(std::launch::async, [file = std::move(file)] {
-        Decoded decoded = decodeFile(*file);
+std::future<PictureCache::Decoded> PictureCache::decodeAside(File file, const Target& target) {
+    return std::async(std::launch::async, [file = std::move(file), target] {
+        Decoded decoded = decodeFile(*file, target);
         // SDL keeps a thread's error text until told; this thread is not one of SDL's own.
         SDL_TLSCleanup();
         return decoded;
     });
+}
+
+void PictureCache::decodeAside(Picture& picture) {
+    picture.target = makeTarget(picture);
+    picture.decoding = decodeAside(picture.file, picture.target);
+}
+
+PictureCache::Target PictureCache::makeTarget(const Picture& picture) const {
+    if (!decodeIntoTextures_ || picture.file == nullptr || picture.width <= 0 ||
+        picture.height <= 0) {
+        return {};
+    }
+    const std::optional<decode::PixelLayout> layout =
+        decode::layoutFromHeader(picture.file->data(), picture.file->size());
+    if (!layout) return {};
+    Target target;
+    target.width = picture.width;
+    target.height = picture.height;
+    target.layout = *layout;
+    const std::size_t pitch = static_cast<std::size_t>(picture.width) * 4;
+    // RGBA rows are inflated one byte longer each before they are unfiltered in place; opaque
+    // ones fit in their own rows.
+    const std::size_t spareRows =
+        *layout == decode::PixelLayout::Rgba
+            ? (static_cast<std::size_t>(picture.height) + pitch - 1) / pitch
+            : 0;
+    const auto rows = static_cast<std::size_t>(picture.height) + spareRows;
+    if (rows > static_cast<std::size_t>(std::numeric_limits<int>::max())) return {};
+    target.texture = SDL_CreateTexture(
+        renderer_,
+        *layout == decode::PixelLayout::Xrgb ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_ABGR8888,
+        SDL_TEXTUREACCESS_STREAMING, picture.width, static_cast<int>(rows));
+    if (target.texture == nullptr) return {};  // decoded the ordinary way, which says why
+    void* pixels = nullptr;
+    int lockedPitch = 0;
+    if (SDL_LockTexture(target.texture, nullptr, &pixels, &lockedPitch) != 0 ||
+        static_cast<std::size_t>(lockedPitch) != pitch) {
+        if (pixels != nullptr) SDL_UnlockTexture(target.texture);
+        SDL_DestroyTexture(target.texture);
+        return {};
+    }
+    target.pixels = static_cast<unsigned char*>(pixels);
+    target.bytes = pitch * rows;
+    return target;
+}
+
+void PictureCache::destroyTarget(Target& target) {
+    if (target.texture != nullptr) {
+        SDL_UnlockTexture(target.texture);
+        SDL_DestroyTexture(target.texture);
+    }
+    target = {};
 }
 
 void PictureCache::destroy(Picture& picture) {
@@ -99,6 +163,8 @@ void PictureCache::destroy(Picture& picture) {
         const Decoded decoded = picture.decoding.get();
         if (decoded.surface != nullptr) SDL_FreeSurface(decoded.surface);
     }
+    // Only once no thread writes into it any more.
+    destroyTarget(picture.target);
     if (picture.texture != nullptr) SDL_DestroyTexture(picture.texture);
     if (picture.surface != nullptr) SDL_FreeSurface(picture.surface);
     picture.texture = nullptr;
@@ -111,6 +177,9 @@ void PictureCache::setRenderer(SDL_Renderer* renderer) {
     for (auto& [path, picture] : pictures_) destroy(picture);
     pictures_.clear();
     renderer_ = renderer;
+    SDL_RendererInfo info{};
+    decodeIntoTextures_ = renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 &&
+                          (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 std::optional<PictureInfo> PictureCache::load(const std::string& fullPath) {
@@ -130,10 +199,8 @@ std::optional<PictureInfo> PictureCache::load(const std::string& fullPath) {
     if (const std::optional<PictureInfo> size = pictureSizeFromHeader(*picture.file)) {
         picture.width = size->width;
         picture.height = size->height;
-        if (decodeOnLoad_) {
-            picture.decoding = decodeAside(picture.file);
-        }
-    } else if (!keepDecoded(fullPath, picture, decodeFile(*picture.file))) {
+        if (decodeOnLoad_) decodeAside(picture);
+    } else if (!keepDecoded(fullPath, picture, decodeFile(*picture.file, {}))) {
         return std::nullopt;  // a format whose header is not read here, and not a picture
     }
     unreadable_.erase(fullPath);
@@ -144,6 +211,23 @@ std::optional<PictureInfo> PictureCache::load(const std::string& fullPath) {
 
 bool PictureCache::keepDecoded(const std::string& fullPath, Picture& picture, Decoded decoded) {
     picture.file.reset();
+    if (decoded.inTarget) {
+        Target& target = picture.target;
+        // The spare rows keep what the inflating left there; they are never drawn, but are not
+        // left holding it either.
+        const std::size_t used =
+            static_cast<std::size_t>(target.width) * 4 * static_cast<std::size_t>(target.height);
+        std::memset(target.pixels + used, 0, target.bytes - used);
+        SDL_UnlockTexture(target.texture);
+        picture.texture = target.texture;
+        target = {};
+        picture.opaque = decoded.opaque;
+        // Opacity works through the alpha modulation, which needs blending even on opaque
+        // pictures.
+        SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
+        return true;
+    }
+    destroyTarget(picture.target);
     if (decoded.surface == nullptr) {
         if (unreadable_.insert(fullPath).second) {
             logError(kTag, "cannot read picture '" + fullPath + "': " + decoded.error);
@@ -162,10 +246,12 @@ bool PictureCache::keepDecoded(const std::string& fullPath, Picture& picture, De
 }
 
 bool PictureCache::decode(const std::string& fullPath, Picture& picture) {
-    if (picture.surface != nullptr) return true;
+    if (picture.surface != nullptr || picture.texture != nullptr) return true;
     if (picture.decoding.valid()) return keepDecoded(fullPath, picture, picture.decoding.get());
-    if (picture.file == nullptr) return keepDecoded(fullPath, picture, {nullptr, "no file", false});
-    return keepDecoded(fullPath, picture, decodeFile(*picture.file));
+    if (picture.file == nullptr)
+        return keepDecoded(fullPath, picture, {nullptr, false, "no file", false});
+    picture.target = makeTarget(picture);
+    return keepDecoded(fullPath, picture, decodeFile(*picture.file, picture.target));
 }
 
 void PictureCache::prepare(const std::vector<std::string>& fullPaths) {
@@ -184,14 +270,9 @@ void PictureCache::prepare(const std::vector<std::string>& fullPaths) {
         }
     }
     if (undecoded.size() < 2) return;  // a single one is decoded when it is drawn
-    std::vector<std::future<Decoded>> decodings;
-    decodings.reserve(undecoded.size());
-    for (const auto& [path, picture] : undecoded) {
-        decodings.push_back(decodeAside(picture->file));
-    }
-    for (std::size_t i = 0; i < undecoded.size(); ++i) {
-        auto& [path, picture] = undecoded[i];
-        if (!keepDecoded(path, *picture, decodings[i].get())) {
+    for (const auto& [path, picture] : undecoded) decodeAside(*picture);
+    for (auto& [path, picture] : undecoded) {
+        if (!keepDecoded(path, *picture, picture->decoding.get())) {
             destroy(*picture);
             pictures_.erase(path);
             unreadable_.insert(path);
@@ -219,7 +300,7 @@ void PictureCache::release(const std::string& fullPath) {
     }
 }
 
-SDL_Texture* PictureCache::texture(const std::string& fullPath, bool* opaque) {
+SDL_Texture* PictureCache::texture(const std::string& fullPath, bool* opaque, SDL_Rect* area) {
     auto found = pictures_.find(fullPath);
     if (found == pictures_.end()) {
         if (unreadable_.contains(fullPath) || !load(fullPath)) return nullptr;
@@ -227,7 +308,8 @@ SDL_Texture* PictureCache::texture(const std::string& fullPath, bool* opaque) {
     }
     Picture& picture = found->second;
     if (picture.texture == nullptr && renderer_ != nullptr) {
-        if (!decode(fullPath, picture) || !makeTexture(fullPath, picture)) {
+        if (!decode(fullPath, picture) ||
+            (picture.texture == nullptr && !makeTexture(fullPath, picture))) {
             // Logged once by decode or makeTexture; not tried again every frame.
             destroy(picture);
             pictures_.erase(found);
@@ -236,6 +318,7 @@ SDL_Texture* PictureCache::texture(const std::string& fullPath, bool* opaque) {
         }
     }
     if (opaque != nullptr) *opaque = picture.opaque;
+    if (area != nullptr) *area = SDL_Rect{0, 0, picture.width, picture.height};
     return picture.texture;
 }
 

@@ -12,6 +12,12 @@
 // tried at once (and refused unless it is a picture after all). A file that cannot be read is
 // logged once and not tried again until loaded explicitly; one whose pixels cannot be decoded,
 // once, when it is first drawn.
+//
+// On the software renderer a texture is plain memory, so a picture is decoded straight into its
+// texture (locked while it is written) rather than into memory of its own copied over after: the
+// pixels exist once, also while they are made. An RGBA texture then has a spare row or so at the
+// bottom, where a PNG's rows (one byte longer each before they are unfiltered) fit while they are
+// inflated; it is cleared and never drawn, since `texture` tells the picture's own area.
 #include <SDL.h>
 
 #include <future>
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "engine/backend.h"
+#include "picture_decoder.h"
 
 namespace engine::sdl2 {
 
@@ -41,8 +48,10 @@ class PictureCache {
     // Decodes, side by side, those of the loaded pictures that have not been decoded yet.
     void prepare(const std::vector<std::string>& fullPaths);
     // The texture to draw the picture with, loading it on first use. Null when unreadable.
-    // `opaque`, when given, tells whether the picture has no transparent pixels at all.
-    SDL_Texture* texture(const std::string& fullPath, bool* opaque = nullptr);
+    // `opaque`, when given, tells whether the picture has no transparent pixels at all; `area`, the
+    // picture's pixels within the texture (the texture may be taller).
+    SDL_Texture* texture(const std::string& fullPath, bool* opaque = nullptr,
+                         SDL_Rect* area = nullptr);
     // After a frame is shown. After the first, decoding waits for the first draw, and pixels
     // decoded early for pictures that frame did not show go (their file's bytes stay).
     void endFrame();
@@ -50,31 +59,52 @@ class PictureCache {
 
   private:
     struct Decoded {
-        SDL_Surface* surface = nullptr;
-        std::string error;    // when the surface is null
-        bool opaque = false;  // the file has no transparent pixels
+        SDL_Surface* surface = nullptr;  // the pixels in memory of their own
+        bool inTarget = false;           // or written into the picture's target texture
+        std::string error;               // when there are no pixels
+        bool opaque = false;             // the file has no transparent pixels
+    };
+    // A streaming texture of the software renderer, locked while its picture is decoded into it.
+    struct Target {
+        SDL_Texture* texture = nullptr;
+        unsigned char* pixels = nullptr;
+        std::size_t bytes = 0;  // the picture's rows and the spare ones
+        int width = 0;
+        int height = 0;  // the picture's; the texture may have spare rows below
+        decode::PixelLayout layout = decode::PixelLayout::Rgba;
     };
     using File = std::shared_ptr<const std::vector<unsigned char>>;
     struct Picture {
         File file;                       // the bytes, until decoded
-        std::future<Decoded> decoding;   // started at the load
+        std::future<Decoded> decoding;   // started at the load or by prepare
+        Target target;                   // what `decoding` writes into, if anything
         SDL_Surface* surface = nullptr;  // decoded, until a texture is made
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
         bool opaque = false;
     };
-    static Decoded decodeFile(const std::vector<unsigned char>& file);
+
+    // Into `target` when the file's pixels are what it was made for, else into memory of their own.
+    static Decoded decodeFile(const std::vector<unsigned char>& file, const Target& target);
     // decodeFile on a thread of its own.
-    static std::future<Decoded> decodeAside(File file);
+    static std::future<Decoded> decodeAside(File file, const Target& target);
     static void destroy(Picture& picture);
-    // Keeps the decoded pixels in `picture.surface`; false (logged once) when there are none.
+    static void destroyTarget(Target& target);
+    // A locked texture to decode the picture into, on the software renderer; an empty one when
+    // there is none (another renderer, a file whose header does not tell its layout).
+    Target makeTarget(const Picture& picture) const;
+    // Starts decoding the picture on a thread of its own, into a target where there is one.
+    void decodeAside(Picture& picture);
+    // Keeps the decoded pixels as the picture's texture or in `picture.surface`; false (logged
+    // once) when there are none.
     bool keepDecoded(const std::string& fullPath, Picture& picture, Decoded decoded);
-    // The pixels, from the decoding started at the load or decoded now.
+    // The pixels, from the decoding started earlier or decoded now.
     bool decode(const std::string& fullPath, Picture& picture);
     bool makeTexture(const std::string& fullPath, Picture& picture);
 
     SDL_Renderer* renderer_ = nullptr;
+    bool decodeIntoTextures_ = false;  // the renderer is the software one
     std::map<std::string, Picture> pictures_;
     std::set<std::string> unreadable_;
     bool decodeOnLoad_ = true;  // no frame has been shown yet
