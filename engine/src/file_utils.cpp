@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include "engine/whole_file.h"
 
 #ifndef TRELLINE_DEFAULT_RESOURCE_DIR
 #define TRELLINE_DEFAULT_RESOURCE_DIR "resources"
@@ -141,10 +142,8 @@ bool FileUtils::isFileExist(const std::string& file) const {
 std::optional<std::string> FileUtils::readText(const std::string& file) const {
     const std::string path = fullPathForFilename(file);
     if (path.empty()) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::string text;
+    if (readWholeFile(path, text) != WholeFileStatus::Read) return std::nullopt;
     return text;
 }
 

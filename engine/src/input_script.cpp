@@ -4,15 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string_view>
 #include <utility>
 
 #include "action_timing.h"
 #include "engine/director.h"
+#include "engine/whole_file.h"
 
 namespace engine {
 namespace {
@@ -204,10 +202,16 @@ class Parser {
 std::optional<InputScript> InputScript::parse(const std::string& text, std::string* error) {
     InputScript script;
     Parser parser;
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Lines end at '\n', a '\r' before it is dropped, and the last line needs no '\n'; a final
+    // '\n' ends the last line rather than starting an empty one.
+    const std::string_view all(text);
+    std::size_t start = 0;
+    for (int number = 1; start < all.size(); ++number) {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) end = all.size();
+        std::string_view line = all.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::string problem = parser.line(line, number, script.steps_);
         if (!problem.empty()) {
             if (error != nullptr) *error = "line " + std::to_string(number) + ": " + problem;
@@ -222,14 +226,20 @@ std::optional<InputScript> InputScript::load(const std::string& path, std::strin
         if (error != nullptr) *error = "input script '" + path + "': " + problem;
         return std::nullopt;
     };
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored)) return fail("no such file");
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) return fail("cannot be read");
+    std::string text;
+    switch (readWholeFile(path, text)) {
+        case WholeFileStatus::Read:
+            break;
+        case WholeFileStatus::Missing:
+        case WholeFileStatus::NotRegular:
+            return fail("no such file");
+        case WholeFileStatus::TooLarge:
+        case WholeFileStatus::CannotOpen:
+        case WholeFileStatus::CannotRead:
+            return fail("cannot be read");
+    }
     std::string problem;
-    std::optional<InputScript> script = parse(text.str(), &problem);
+    std::optional<InputScript> script = parse(text, &problem);
     if (!script) return fail(problem);
     return script;
 }

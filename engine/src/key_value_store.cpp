@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -21,6 +19,7 @@
 
 #include "engine/file_set_aside.h"
 #include "engine/log.h"
+#include "engine/whole_file.h"
 
 namespace engine {
 
@@ -242,12 +241,10 @@ void KeyValueStore::reload() {
     inSync_ = false;
     removeStaleTempFiles(file_);
 
-    std::error_code error;
-    if (!std::filesystem::exists(file_, error)) return;  // first start: defaults, nothing to say
-    std::ifstream in(file_, std::ios::binary);
     std::string text;
-    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in || in.bad()) {
+    const WholeFileStatus read = readWholeFile(file_.string(), text);
+    if (read == WholeFileStatus::Missing) return;  // first start: defaults, nothing to say
+    if (read != WholeFileStatus::Read) {
         logWarning(kTag, "cannot read settings file '" + file_.string() + "'; using defaults");
         return;
     }

@@ -1,9 +1,8 @@
 // Property-list files: read whole, checked for the forms the XML reader does not take, parsed.
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 
 #include "engine/property_list.h"
+#include "engine/whole_file.h"
 
 namespace engine::plist {
 
@@ -16,22 +15,21 @@ constexpr std::uintmax_t kMaxFileBytes = 64u * 1024u * 1024u;
 }  // namespace
 
 std::optional<Value> readFile(const std::string& fullPath, std::string& error) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) {
-        error = "cannot open '" + fullPath + "'";
-        return std::nullopt;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0 && static_cast<std::uintmax_t>(size) > kMaxFileBytes) {
-        error = "'" + fullPath + "' is too large for a property list";
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read '" + fullPath + "'";
-        return std::nullopt;
+    std::string bytes;
+    switch (readWholeFile(fullPath, bytes, nullptr, kMaxFileBytes)) {
+        case WholeFileStatus::Read:
+            break;
+        case WholeFileStatus::TooLarge:
+            error = "'" + fullPath + "' is too large for a property list";
+            return std::nullopt;
+        case WholeFileStatus::CannotRead:
+            error = "cannot read '" + fullPath + "'";
+            return std::nullopt;
+        case WholeFileStatus::Missing:
+        case WholeFileStatus::NotRegular:
+        case WholeFileStatus::CannotOpen:
+            error = "cannot open '" + fullPath + "'";
+            return std::nullopt;
     }
     if (bytes.empty()) {
         error = "'" + fullPath + "' is empty, expected a property list";

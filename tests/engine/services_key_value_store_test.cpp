@@ -201,6 +201,26 @@ TEST(KeyValueStore, EntriesOfUnsupportedTypesSurviveWritesUntilTheirKeyIsSet) {
     EXPECT_EQ(again.getInt("huge", 0), 7);
 }
 
+TEST(KeyValueStore, AFolderInPlaceOfTheFileGivesDefaultsAndOneWarning) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "settings.json");
+    LogCapture log;
+    KeyValueStore kv(folder / "settings.json");
+    EXPECT_TRUE(kv.getBool("KEY_SFX", true));
+    ASSERT_EQ(log.count(), 1u) << log.all();
+    EXPECT_EQ(
+        log.lines()[0].message,
+        "cannot read settings file '" + (folder / "settings.json").string() + "'; using defaults");
+}
+
+TEST(KeyValueStore, NoFileGivesDefaultsWithoutALogLine) {
+    TempFolder folder;
+    LogCapture log;
+    KeyValueStore kv(folder / "settings.json");
+    EXPECT_EQ(kv.getInt("KEY_AI_MODE", 3), 3);
+    EXPECT_EQ(log.count(), 0u) << log.all();
+}
+
 TEST(KeyValueStore, UnwritableLocationFailsTheSaveWithALogLineAndKeepsTheValue) {
     TempFolder folder;
     writeFile(folder / "not-a-folder", "a file where the settings folder should be");

@@ -298,6 +298,27 @@ TEST(PropertyListFile, MissingFileIsAnError) {
     EXPECT_NE(error.find("absent.plist"), std::string::npos) << error;
 }
 
+// A file larger than any property list the engine reads is refused from its size (the one here is
+// sparse, taking no room on disk); a folder or an empty file is refused with its own words.
+TEST(PropertyListFile, AFileOverTheMostOrNotAFileIsAnError) {
+    TempFolder folder;
+    const auto huge = folder / "huge.plist";
+    writeFile(huge, "");
+    std::filesystem::resize_file(huge, (std::uintmax_t{64} << 20) + 1);
+    std::string error;
+    EXPECT_FALSE(engine::plist::readStringDictionary(huge.string(), &error));
+    EXPECT_EQ(error, "'" + huge.string() + "' is too large for a property list");
+
+    std::filesystem::create_directories(folder / "folder.plist");
+    EXPECT_FALSE(engine::plist::readStringDictionary((folder / "folder.plist").string(), &error));
+    EXPECT_EQ(error, "cannot open '" + (folder / "folder.plist").string() + "'");
+
+    writeFile(folder / "empty.plist", "");
+    EXPECT_FALSE(engine::plist::readStringDictionary((folder / "empty.plist").string(), &error));
+    EXPECT_EQ(error,
+              "'" + (folder / "empty.plist").string() + "' is empty, expected a property list");
+}
+
 TEST(PropertyListFile, EveryTruncationOfABinaryPlistIsAnError) {
     TempFolder folder;
     const std::string whole = binaryPlist({{"lblYes", "Sí"}, {"lblNo", "No"}});

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -12,6 +10,7 @@
 
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine/whole_file.h"
 #include "font_library.h"
 #include "line_layout.h"
 #include "picture_decoder.h"
@@ -76,10 +75,8 @@ std::optional<PictureInfo> HeadlessBackend::loadPicture(const std::string& fullP
         return it->second;
     // Decoded in full, as the SDL2 backend decodes it, so a picture that could not be shown is
     // refused here too; the pixels themselves are not kept.
-    std::ifstream file(fullPath, std::ios::binary);
-    if (!file) return std::nullopt;
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
-                                           std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes;
+    if (readWholeFile(fullPath, bytes) != WholeFileStatus::Read) return std::nullopt;
     std::vector<unsigned char> pixels;
     const auto allocate = [&pixels](const decode::Picture&, std::size_t size) {
         pixels.resize(size);
@@ -87,7 +84,7 @@ std::optional<PictureInfo> HeadlessBackend::loadPicture(const std::string& fullP
     };
     decode::Picture picture;
     std::string error;
-    if (file.bad() || !decode::decodePicture(bytes.data(), bytes.size(), allocate, picture, error))
+    if (!decode::decodePicture(bytes.data(), bytes.size(), allocate, picture, error))
         return std::nullopt;
     const PictureInfo info{picture.width, picture.height};
     impl_->pictures.emplace(fullPath, info);

@@ -4,8 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <limits>
 #include <utility>
@@ -13,6 +11,7 @@
 
 #include "engine/log.h"
 #include "engine/picture_header.h"
+#include "engine/whole_file.h"
 #include "picture_decoder.h"
 
 namespace engine::sdl2 {
@@ -28,16 +27,8 @@ constexpr SDL_PixelFormatEnum kDecodedFormats[] = {SDL_PIXELFORMAT_ABGR8888,
                                                    SDL_PIXELFORMAT_ARGB8888};
 
 std::optional<std::vector<unsigned char>> readFile(const std::string& fullPath) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(fullPath, error)) return std::nullopt;
-    std::ifstream file(fullPath, std::ios::binary | std::ios::ate);
-    if (!file) return std::nullopt;
-    const std::streamoff size = file.tellg();
-    if (size < 0) return std::nullopt;
-    // One read of the whole file: its size is known.
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+    std::vector<unsigned char> bytes;
+    if (engine::readWholeFile(fullPath, bytes) != WholeFileStatus::Read) return std::nullopt;
     return bytes;
 }
 

@@ -1,49 +1,42 @@
 #include "font_face.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include FT_SIZES_H
 
+#include "engine/whole_file.h"
+
 namespace engine::text {
 
 namespace {
-// The whole file with one read; false with `error` set when it cannot be read.
+// The whole file; false with `error` set when it cannot be read or holds nothing.
 bool readFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::string("cannot open the file: ") + std::strerror(errno);
+    std::string reason;
+    switch (readWholeFile(path, bytes, &reason)) {
+        case WholeFileStatus::Read:
+            break;
+        case WholeFileStatus::Missing:
+            error = std::string("cannot open the file: ") + std::strerror(ENOENT);
+            return false;
+        case WholeFileStatus::CannotOpen:
+            // The reader's "cannot open: <why>", said of the file.
+            error = "cannot open the file" + reason.substr(reason.find(':'));
+            return false;
+        case WholeFileStatus::NotRegular:
+            error = "not a regular file";
+            return false;
+        case WholeFileStatus::TooLarge:
+        case WholeFileStatus::CannotRead:
+            error = "cannot read the file";
+            return false;
+    }
+    if (bytes.empty()) {
+        error = "the file is empty";
         return false;
     }
-    struct stat info {};
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (!ok) error = "not a regular file";
-    if (ok && info.st_size == 0) {
-        error = "the file is empty";
-        ok = false;
-    }
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        // One read normally; more only if the system hands the file over in parts.
-        while (ok && done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                error = "cannot read the file";
-                ok = false;
-            } else {
-                done += static_cast<std::size_t>(got);
-            }
-        }
-    }
-    ::close(fd);
-    return ok;
+    return true;
 }
 
 // FreeType's reason for refusing a font file, in words even when it is built without its own.
