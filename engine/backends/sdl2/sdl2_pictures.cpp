@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/log.h"
 #include "engine/picture_header.h"
 #include "engine/whole_file.h"
@@ -30,6 +34,15 @@ std::optional<std::vector<unsigned char>> readFile(const std::string& fullPath) 
     std::vector<unsigned char> bytes;
     if (engine::readWholeFile(fullPath, bytes) != WholeFileStatus::Read) return std::nullopt;
     return bytes;
+}
+
+// The decoders' working memory, and the files' bytes once decoded, are freed, but the C library
+// keeps such memory for later allocations, in the heap and in each decoding thread's own arena.
+// A frame that decoded pictures gives it back: nothing else asks for that much again soon.
+void giveBackFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -202,6 +215,7 @@ std::optional<PictureInfo> PictureCache::load(const std::string& fullPath) {
 
 bool PictureCache::keepDecoded(const std::string& fullPath, Picture& picture, Decoded decoded) {
     picture.file.reset();
+    decodedThisFrame_ = true;
     if (decoded.inTarget) {
         Target& target = picture.target;
         // The spare rows keep what the inflating left there; they are never drawn, but are not
@@ -314,11 +328,17 @@ SDL_Texture* PictureCache::texture(const std::string& fullPath, bool* opaque, SD
 }
 
 void PictureCache::endFrame() {
-    if (!decodeOnLoad_) return;
-    decodeOnLoad_ = false;
-    for (auto& [path, picture] : pictures_) {
-        // Undrawn, and decoded only by the early start: the file's bytes stay for its first draw.
-        if (picture.texture == nullptr && picture.decoding.valid()) destroy(picture);
+    if (decodeOnLoad_) {
+        decodeOnLoad_ = false;
+        for (auto& [path, picture] : pictures_) {
+            // Undrawn, and decoded only by the early start: the file's bytes stay for its first
+            // draw.
+            if (picture.texture == nullptr && picture.decoding.valid()) destroy(picture);
+        }
+    }
+    if (decodedThisFrame_) {
+        decodedThisFrame_ = false;
+        giveBackFreedMemory();
     }
 }
 

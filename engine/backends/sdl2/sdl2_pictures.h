@@ -107,7 +107,8 @@ class PictureCache {
     bool decodeIntoTextures_ = false;  // the renderer is the software one
     std::map<std::string, Picture> pictures_;
     std::set<std::string> unreadable_;
-    bool decodeOnLoad_ = true;  // no frame has been shown yet
+    bool decodeOnLoad_ = true;       // no frame has been shown yet
+    bool decodedThisFrame_ = false;  // since the last endFrame
     // SDL's descriptions of the formats decoding gives, held for as long as the cache lives.
     std::vector<SDL_PixelFormat*> formatDescriptions_;
 };
