@@ -9,13 +9,14 @@
 #include <functional>
 #include <future>
 #include <map>
-#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "engine/whole_file.h"
 #include "sdl2_effect_mixer.h"
 #include "sound_decoder.h"
 
@@ -143,11 +144,9 @@ EffectMixer::EffectId MixerAudio::Mixer::ready(const std::string& file, const st
     }
     std::string why;
     decode::Sound sound;
-    const std::optional<std::string> bytes = FileUtils::getInstance()->readText(path);
-    if (!bytes) {
-        why = "the file cannot be read";
-    } else if (decode::decodeSound(reinterpret_cast<const unsigned char*>(bytes->data()),
-                                   bytes->size(), sound, why)) {
+    std::vector<unsigned char> bytes;
+    if (readWholeFile(path, bytes, &why) == WholeFileStatus::Read &&
+        decode::decodeSound(bytes.data(), bytes.size(), sound, why)) {
         if (const EffectMixer::EffectId effect = deviceMixer().load(std::move(sound), why)) {
             effects[file] = effect;
             return effect;

@@ -1,8 +1,6 @@
 #include "font_face.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include FT_SIZES_H
 
@@ -11,27 +9,10 @@
 namespace engine::text {
 
 namespace {
-// The whole file; false with `error` set when it cannot be read or holds nothing.
+// The whole file; false with `error` set (the reader's reason) when it cannot be read or holds
+// nothing.
 bool readFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) {
-    std::string reason;
-    switch (readWholeFile(path, bytes, &reason)) {
-        case WholeFileStatus::Read:
-            break;
-        case WholeFileStatus::Missing:
-            error = std::string("cannot open the file: ") + std::strerror(ENOENT);
-            return false;
-        case WholeFileStatus::CannotOpen:
-            // The reader's "cannot open: <why>", said of the file.
-            error = "cannot open the file" + reason.substr(reason.find(':'));
-            return false;
-        case WholeFileStatus::NotRegular:
-            error = "not a regular file";
-            return false;
-        case WholeFileStatus::TooLarge:
-        case WholeFileStatus::CannotRead:
-            error = "cannot read the file";
-            return false;
-    }
+    if (readWholeFile(path, bytes, &error) != WholeFileStatus::Read) return false;
     if (bytes.empty()) {
         error = "the file is empty";
         return false;
