@@ -57,9 +57,12 @@ struct Server::Impl {
         });
     }
 
+    // Up to eight by default: the players' frames come in bursts (their clients' frames tick), and
+    // a burst spread over more loops is through sooner; past eight little more is gained, and every
+    // loop wakes for its sweeps.
     static std::vector<std::unique_ptr<EventLoop>> makeLoops(int threads) {
         if (threads <= 0)
-            threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+            threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
         std::vector<std::unique_ptr<EventLoop>> list;
         for (int i = 0; i < threads; ++i)
             list.push_back(std::make_unique<EventLoop>(kSweepInterval));

@@ -17,7 +17,7 @@ using LogSink = std::function<void(const std::string& line)>;
 struct Settings {
     std::string address = "127.0.0.1";
     std::uint16_t port = 9090;  // 0: the system picks a free port; Server::start returns it
-    int threads = 0;            // I/O threads; 0: the number of cores, at most 4
+    int threads = 0;            // I/O threads; 0: the number of cores, at most 8
 
     // The application id clients must present. Empty: any id is accepted (clients of different
     // ids still never meet). Never written to the log.
