@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "free_port.h"
 #include "server_bare_socket.h"
 #include "trelline/server/CommandLine.h"
 #include "trelline/server/Server.h"
@@ -44,19 +45,6 @@ struct LogLines {
 };
 
 // A loopback port nothing listens on right now.
-std::uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        throw std::runtime_error("no free port");
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 struct TlsSettings {
     const char* name;
     const char* certificate;
@@ -73,7 +61,7 @@ class TlsAskedOfAServerWithout : public testing::TestWithParam<TlsSettings> {};
 TEST_P(TlsAskedOfAServerWithout, StopsStartWithTheReasonAndListensNowhere) {
     LogLines log;
     server::Settings settings;
-    settings.port = freePort();
+    settings.port = server_test::freeLoopbackPort();
     settings.tlsCertFile = GetParam().certificate;
     settings.tlsKeyFile = GetParam().key;
     settings.log = log.sink();

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "free_port.h"
 #include "photon_test_client.h"
 #include "trelline/photon/ServerUrl.h"
 
@@ -63,12 +64,6 @@ class OwnSocket {
     int fd_;
     std::uint16_t port_ = 0;
 };
-
-// A loopback port nothing listens on (the system just handed it out and it was let go).
-std::uint16_t freePort() {
-    OwnSocket socket(false);
-    return socket.port();
-}
 
 std::string loopbackUrl(std::uint16_t port) {
     return "ws://127.0.0.1:" + std::to_string(port);
@@ -163,7 +158,7 @@ TEST(Probe, AnAddressThatIsNoIpCannotBeTried) {
 TEST(Embedded, StartsAServerWhereNothingAnswersAndReportsIt) {
     Reports reports;
     EmbeddedServer embedded(reports.sink());
-    const std::uint16_t port = freePort();
+    const std::uint16_t port = server_test::freeLoopbackPort();
     const std::string url = loopbackUrl(port);
     embedded.prepare(url);
     ASSERT_TRUE(embedded.isRunning());
@@ -187,7 +182,7 @@ TEST(Embedded, StartsAServerWhereNothingAnswersAndReportsIt) {
 TEST(Embedded, UsesAServerThatAnswersAndSaysSoOnce) {
     Reports firstReports;
     EmbeddedServer first(firstReports.sink());
-    const std::string url = loopbackUrl(freePort());
+    const std::string url = loopbackUrl(server_test::freeLoopbackPort());
     first.prepare(url);
     ASSERT_TRUE(first.isRunning());
 
@@ -239,7 +234,7 @@ TEST(Embedded, APortTakenBySomethingSilentIsAWarningOnceAndTriedAgainLater) {
 // interleave, exactly one server runs and neither reports a problem.
 TEST(Embedded, TwoStartingAtOnceEndWithExactlyOneServer) {
     for (int round = 0; round < 10; ++round) {
-        const std::string url = loopbackUrl(freePort());
+        const std::string url = loopbackUrl(server_test::freeLoopbackPort());
         Reports reportsA;
         Reports reportsB;
         EmbeddedServer a(reportsA.sink());
@@ -274,7 +269,7 @@ class Hook : public testing::Test {
 // The default server of the room client, reached through the hook: a connect to it finds the
 // started server; once the starter is gone, nothing is started any more.
 TEST_F(Hook, RunsBeforeEachConnectToTheDefaultServerUntilTheStarterGoes) {
-    const std::string url = loopbackUrl(freePort());
+    const std::string url = loopbackUrl(server_test::freeLoopbackPort());
     trelline::photon::setServerUrl(url);
     Reports reports;
     {
@@ -303,7 +298,7 @@ TEST_F(Hook, RunsBeforeEachConnectToTheDefaultServerUntilTheStarterGoes) {
 TEST_F(Hook, AConnectToANamedAddressDoesNotRunIt) {
     int runs = 0;
     trelline::photon::setBeforeConnectHook([&runs](const std::string&) { ++runs; });
-    const std::string url = loopbackUrl(freePort());
+    const std::string url = loopbackUrl(server_test::freeLoopbackPort());
     trelline::photon::setServerUrl(url);
     TestClient named;
     ASSERT_TRUE(named.connectTo(url));

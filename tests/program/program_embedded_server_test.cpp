@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "free_port.h"
 #include "program_test_support.h"
 #include "running_program.h"
 
@@ -31,19 +32,6 @@ using programtest::count;
 using programtest::RunningProgram;
 using testing::HasSubstr;
 using testing::Not;
-
-std::uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        throw std::runtime_error("cannot find a free port");
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // Whether something listens on the loopback port now.
 bool listening(std::uint16_t port) {
@@ -68,7 +56,7 @@ void expectCleanLog(const std::string& log) {
 }
 
 TEST(EmbeddedServer, TwoProgramsWithNoServerFindEachOtherAndTheSecondRecoversWhenTheFirstEnds) {
-    const std::string url = "ws://127.0.0.1:" + std::to_string(freePort());
+    const std::string url = "ws://127.0.0.1:" + std::to_string(server_test::freeLoopbackPort());
     RunningProgram first(url);
     ASSERT_TRUE(first.waitForLog(kStarted + url)) << first.log();
     ASSERT_TRUE(first.waitForLog(kConnected + url)) << first.log();
@@ -94,7 +82,7 @@ TEST(EmbeddedServer, TwoProgramsWithNoServerFindEachOtherAndTheSecondRecoversWhe
 }
 
 TEST(EmbeddedServer, TwoProgramsStartedTogetherEndWithOneServer) {
-    const std::string url = "ws://127.0.0.1:" + std::to_string(freePort());
+    const std::string url = "ws://127.0.0.1:" + std::to_string(server_test::freeLoopbackPort());
     RunningProgram a(url);
     RunningProgram b(url);
     ASSERT_TRUE(a.waitForLog(kConnected + url)) << a.log();
@@ -110,7 +98,7 @@ TEST(EmbeddedServer, TwoProgramsStartedTogetherEndWithOneServer) {
 
 // An explicit server is used as it is, also when nothing answers there and it is this machine.
 TEST(EmbeddedServer, AServerOnTheCommandLineIsNeverStarted) {
-    const std::uint16_t port = freePort();
+    const std::uint16_t port = server_test::freeLoopbackPort();
     const std::string url = "ws://127.0.0.1:" + std::to_string(port);
     RunningProgram program(url, {"--server", url});
     // Two refused attempts: the one at start-up and the menu's retry.
