@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -116,6 +117,9 @@ void EmbeddedServer::prepare(const std::string& url) {
     trelline::server::Settings settings;
     settings.address = *address;
     settings.port = parsed->port;
+    // A server inside the game serves the players of one machine or one room: a few loops do, and
+    // more would only wake the game's cores for their sweeps.
+    settings.threads = std::min(trelline::server::defaultThreads(), 4);
     settings.log = [report = report_](const std::string& line) {
         report(engine::LogLevel::Info, kServerTag, line);
     };

@@ -68,9 +68,10 @@ constexpr const char* kUsage =
     "floors: a plain WebSocket echo round trip on loopback, hot (back to back, right before the\n"
     "step, p50 ms) and paced (during the step, one probe per client thread at the players'\n"
     "pace, p50 and p99 ms), and the sending thread's CPU for one small send to a waiting\n"
-    "loopback peer (us, on CPU N with --server-cpu). The client threads default to the CPUs\n"
-    "this tool may run on less the server's threads (2 to 8), so the simulated players do not\n"
-    "crowd the server off its cores. --keys prints each row as 'step key=value ...' instead.\n";
+    "loopback peer (us, on CPU N with --server-cpu). The client threads default to half the\n"
+    "CPUs this tool may run on, or to those the server's threads leave when --server-threads\n"
+    "or --server-cpu says how many it has (2 to 8), so the simulated players do not crowd the\n"
+    "server off its cores. --keys prints each row as 'step key=value ...' instead.\n";
 
 bool parseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
@@ -117,20 +118,18 @@ bool parseOptions(int argc, char** argv, Options& o) {
     return true;
 }
 
-// The client threads when not given: the CPUs this process may use, less those the server's loop
-// threads want (its default is one per core, at most four; on one pinned CPU it takes that one),
-// from 2 to 8. More would make the simulated players compete with the server for its cores, and
-// the figures would show the tool's crowding rather than the server.
+// The client threads when not given, from the CPUs this process may use: those the server's loop
+// threads leave when their number is given (one with --server-cpu), else half of them (the
+// server's default is a loop per CPU, so nothing is left to leave); from 2 to 8 either way. More
+// would make the simulated players crowd the server off its cores, and the figures would show the
+// tool's crowding rather than the server.
 int defaultClientThreads(const Options& o) {
     cpu_set_t set;
     CPU_ZERO(&set);
     int cpus = static_cast<int>(std::thread::hardware_concurrency());
     if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
-    int serverThreads =
-        o.serverThreads > 0
-            ? o.serverThreads
-            : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
-    if (o.serverCpu >= 0) serverThreads = 1;
+    const int serverThreads = o.serverCpu >= 0 ? 1 : o.serverThreads;
+    if (serverThreads <= 0) return std::clamp(cpus / 2, 2, 8);
     return std::clamp(cpus - serverThreads, 2, 8);
 }
 

@@ -46,7 +46,7 @@ std::string usage() {
            "  --version                   print the version and exit\n"
            "  --address IP                address to listen on (default 127.0.0.1)\n"
            "  --port N                    port to listen on, 0 for any free one (default 9090)\n"
-           "  --threads N                 I/O threads (default: cores, at most 8)\n"
+           "  --threads N                 I/O threads (default: one per CPU, at most 64)\n"
            "  --app-id ID                 application id clients must present (default: any);\n"
            "                              also read from $TRELLINE_APP_ID; never logged\n"
            "  --regions A,B               regions offered (default local)\n"

@@ -1,5 +1,7 @@
 #include "trelline/server/Server.h"
 
+#include <sched.h>
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -39,6 +41,18 @@ constexpr auto kAcceptPause = 100ms;
 constexpr auto kRefusalLogInterval = 1s;
 }  // namespace
 
+// One loop per CPU the process may run on: the players' frames come in bursts (their clients'
+// frames tick), and a burst spread over more loops is through sooner, also while other work keeps
+// some of the CPUs busy. At most 64, so that a very large machine does not get hundreds of loops
+// waking for their sweeps.
+int defaultThreads() {
+    int cpus = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+    return std::clamp(cpus, 1, 64);
+}
+
 // One event loop per I/O thread, each connection on one of them from its accept; the listening
 // socket runs on one more thread of its own.
 // Destruction order matters: the accepting side and the loops go first (dropping whatever still
@@ -57,12 +71,8 @@ struct Server::Impl {
         });
     }
 
-    // Up to eight by default: the players' frames come in bursts (their clients' frames tick), and
-    // a burst spread over more loops is through sooner; past eight little more is gained, and every
-    // loop wakes for its sweeps.
     static std::vector<std::unique_ptr<EventLoop>> makeLoops(int threads) {
-        if (threads <= 0)
-            threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+        if (threads <= 0) threads = defaultThreads();
         std::vector<std::unique_ptr<EventLoop>> list;
         for (int i = 0; i < threads; ++i)
             list.push_back(std::make_unique<EventLoop>(kSweepInterval));

@@ -1,8 +1,12 @@
 // trelline-server as a program: its options, and stopping cleanly on SIGINT and SIGTERM.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <boost/asio/ip/tcp.hpp>
+
+#include <string>
+#include <vector>
 
 #include "photon_test_client.h"
 #include "server_process.h"
@@ -88,6 +92,26 @@ TEST(Program, APortInUseIsAClearErrorWithExitCodeOne) {
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(WEXITSTATUS(*status), 1);
     EXPECT_TRUE(p.waitForLog("cannot listen on 127.0.0.1:" + port));
+}
+
+// Without --threads, a loop per CPU the server may run on: started on one CPU, then on two (as
+// taskset or a container's share gives them), it runs one loop, then two, whatever the machine has.
+TEST(Program, RunsALoopForEachCpuItMayRunOn) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<std::size_t> cpus;
+    for (std::size_t cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all)) cpus.push_back(cpu);
+    for (std::size_t count = 1; count <= cpus.size(); ++count) {
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (std::size_t i = 0; i < count; ++i) CPU_SET(cpus[i], &some);
+        // The server inherits the mask of the thread that starts it.
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        ServerProcess server;
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        EXPECT_TRUE(server.waitForLog("(" + std::to_string(count) + " threads")) << server.log();
+    }
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ using LogSink = std::function<void(const std::string& line)>;
 struct Settings {
     std::string address = "127.0.0.1";
     std::uint16_t port = 9090;  // 0: the system picks a free port; Server::start returns it
-    int threads = 0;            // I/O threads; 0: the number of cores, at most 8
+    int threads = 0;            // I/O threads; 0: defaultThreads()
 
     // The application id clients must present. Empty: any id is accepted (clients of different
     // ids still never meet). Never written to the log.
@@ -59,5 +59,9 @@ struct Settings {
     bool verbose = false;  // also log connections and room changes
     LogSink log;           // empty: standard error
 };
+
+// The I/O threads of a server whose settings say 0: one per CPU this process may run on (its
+// affinity, so a container's or taskset's share), at most 64.
+int defaultThreads();
 
 }  // namespace trelline::server
