@@ -98,14 +98,10 @@ void expectSameAsSdlImage(const std::string& path) {
 }
 
 TEST(PictureDecoder, TheGamesPicturesDecodeAsSdlImageDecodesThem) {
-    int pictures = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(TRELLINE_TEST_PICTURES)) {
-        const std::string extension = entry.path().extension().string();
-        if (extension != ".png" && extension != ".jpg") continue;
-        expectSameAsSdlImage(entry.path().string());
-        ++pictures;
-    }
-    EXPECT_GT(pictures, 10);
+    const std::vector<std::string> pictures =
+        sdl2_test::filesEndingIn(TRELLINE_TEST_PICTURES, {".png", ".jpg"});
+    for (const std::string& picture : pictures) expectSameAsSdlImage(picture);
+    EXPECT_GT(pictures.size(), 10u);
 }
 
 TEST(PictureDecoder, APalettePngGoesThroughLibpngAndKeepsItsColours) {

@@ -31,10 +31,8 @@ bool decode(const Bytes& file, engine::decode::Sound& sound, std::string& error)
 
 std::vector<std::string> shippedEffects() {
     std::vector<std::string> effects{TRELLINE_TEST_SOUND};
-    for (const auto& entry : std::filesystem::directory_iterator(TRELLINE_TEST_PICTURES)) {
-        if (entry.path().extension() == ".mp3") effects.push_back(entry.path().string());
-    }
-    std::sort(effects.begin() + 1, effects.end());
+    for (std::string& effect : sdl2_test::filesEndingIn(TRELLINE_TEST_PICTURES, {".mp3"}))
+        effects.push_back(std::move(effect));
     return effects;
 }
 

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/application.h"
@@ -63,6 +65,19 @@ struct Fill {
     SDL_Rect area;
     SDL_Color colour;
 };
+
+// The files of `folder` whose names end in one of `extensions` (".png"), sorted by path.
+inline std::vector<std::string> filesEndingIn(const std::string& folder,
+                                              std::initializer_list<std::string_view> extensions) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string extension = entry.path().extension().string();
+        if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
+            files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 // Writes a width x height RGBA picture filled rectangle by rectangle (transparent elsewhere).
 inline void writePicture(const std::string& path, int width, int height,

@@ -30,10 +30,8 @@ using sdl2_test::TempFolder;
 
 std::vector<std::string> shippedFonts() {
     std::vector<std::string> fonts{TRELLINE_TEST_FONT};
-    for (const auto& entry : std::filesystem::directory_iterator(TRELLINE_TEST_PICTURES)) {
-        if (entry.path().extension() == ".ttf") fonts.push_back(entry.path().string());
-    }
-    std::sort(fonts.begin() + 1, fonts.end());
+    for (std::string& font : sdl2_test::filesEndingIn(TRELLINE_TEST_PICTURES, {".ttf"}))
+        fonts.push_back(std::move(font));
     return fonts;
 }
 
