@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "ArrivalStamps.h"
+
 namespace load {
 
 namespace net = boost::asio;
@@ -18,6 +20,10 @@ namespace websocket = beast::websocket;
 namespace wire = trelline::wire;
 
 namespace {
+double microseconds(std::int64_t nanoseconds) {
+    return static_cast<double>(nanoseconds) / 1000.0;
+}
+
 // A move-sized message for the echo probes: what they send is what a move costs on the wire.
 const wire::Bytes& echoMessage() {
     static const wire::Bytes message = wire::encode(
@@ -31,7 +37,8 @@ SimulatedPlayer::SimulatedPlayer(net::io_context& ioc, int index, StepCounters& 
       index_(index),
       counters_(counters),
       maskState_((0x9e3779b9u ^ static_cast<std::uint32_t>(index) * 2654435761u) | 1u),
-      moveSentAt_(kMaxMoves) {}
+      moveSentAt_(kMaxMoves),
+      moveSentWall_(kMaxMoves) {}
 
 void SimulatedPlayer::connect(std::uint16_t port, const std::string& appId) {
     appId_ = appId;
@@ -54,6 +61,7 @@ void SimulatedPlayer::handshake(std::uint16_t port, bool echo) {
                 beast::error_code ignored;
                 beast::get_lowest_layer(self->ws_).socket().set_option(net::ip::tcp::no_delay(true),
                                                                        ignored);
+                enableArrivalStamps(beast::get_lowest_layer(self->ws_).socket().native_handle());
                 self->ws_.binary(true);
                 self->ws_.async_handshake(
                     "127.0.0.1:" + std::to_string(port), "/", [self](beast::error_code e) {
@@ -101,6 +109,7 @@ void SimulatedPlayer::sendMove() {
     const int move = nextMove_++;
     if (move >= kMaxMoves) return;
     moveSentAt_[static_cast<std::size_t>(move)].store(Clock::now().time_since_epoch().count());
+    moveSentWall_[static_cast<std::size_t>(move)].store(wallNowNs());
     send(wire::encode(
              wire::ClientMessage(wire::RaiseEvent{1, true, 0, 0, wire::Value{std::int32_t{move}}})),
          false);
@@ -110,6 +119,7 @@ void SimulatedPlayer::sendEcho() {
     // One round trip at a time: a probe whose echo is late skips a turn rather than queue up.
     if (echoSentAt_ != 0) return;
     echoSentAt_ = Clock::now().time_since_epoch().count();
+    echoSentWall_ = wallNowNs();
     send(echoMessage(), false);
 }
 
@@ -124,14 +134,25 @@ void SimulatedPlayer::close() {
 }
 
 void SimulatedPlayer::read() {
-    if (in_.size() < inUsed_ + kReadRoom) in_.resize(inUsed_ + kReadRoom);
-    beast::get_lowest_layer(ws_).socket().async_read_some(
-        net::buffer(in_.data() + inUsed_, in_.size() - inUsed_),
-        [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+    beast::get_lowest_layer(ws_).socket().async_wait(
+        net::socket_base::wait_read, [self = shared_from_this()](beast::error_code ec) {
             if (ec) return self->ended();
-            self->inUsed_ += n;
-            if (self->takeFrames()) self->read();
+            self->receive();
         });
+}
+
+void SimulatedPlayer::receive() {
+    const int fd = beast::get_lowest_layer(ws_).socket().native_handle();
+    for (;;) {
+        if (in_.size() < inUsed_ + kReadRoom) in_.resize(inUsed_ + kReadRoom);
+        const Received got = receiveStamped(fd, std::span(in_).subspan(inUsed_));
+        if (got.bytes < 0 && errno == EINTR) continue;
+        if (got.bytes < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return read();
+        if (got.bytes <= 0) return ended();
+        arrivedAt_ = got.arrivedNs;
+        inUsed_ += static_cast<std::size_t>(got.bytes);
+        if (!takeFrames()) return;
+    }
 }
 
 bool SimulatedPlayer::takeFrames() {
@@ -179,11 +200,14 @@ bool SimulatedPlayer::takeFrames() {
 
 void SimulatedPlayer::onFrame(std::span<const std::uint8_t> payload) {
     if (echo_) {
-        if (echoSentAt_ != 0 && counters_.measuring)
+        if (echoSentAt_ != 0 && counters_.measuring) {
             counters_.echoLatency.add(
                 std::chrono::duration<double, std::micro>(
                     Clock::duration(Clock::now().time_since_epoch().count() - echoSentAt_))
                     .count());
+            if (arrivedAt_ != 0)
+                counters_.echoArrival.add(microseconds(arrivedAt_ - echoSentWall_));
+        }
         echoSentAt_ = 0;
         return;
     }
@@ -222,10 +246,13 @@ void SimulatedPlayer::onMessage(const wire::ServerMessage& message) {
         if (event->code != 1 || partner == nullptr) return;
         const auto* move = std::get_if<std::int32_t>(&event->content);
         if (move == nullptr || *move < 0 || *move >= kMaxMoves) return;
-        const auto sentAt = partner->moveSentAt_[static_cast<std::size_t>(*move)].load();
-        const auto elapsed = Clock::now().time_since_epoch().count() - sentAt;
+        const auto at = static_cast<std::size_t>(*move);
+        const auto elapsed =
+            Clock::now().time_since_epoch().count() - partner->moveSentAt_[at].load();
         counters_.moveLatency.add(
             std::chrono::duration<double, std::micro>(Clock::duration(elapsed)).count());
+        if (arrivedAt_ != 0)
+            counters_.moveArrival.add(microseconds(arrivedAt_ - partner->moveSentWall_[at].load()));
     }
 }
 

@@ -30,8 +30,14 @@ struct StepCounters {
     std::atomic<std::uint64_t> sent{0};
     std::atomic<std::uint64_t> received{0};
     std::atomic<std::uint64_t> dropped{0};  // keep-busy events not sent because the socket was busy
-    Latencies moveLatency;  // microseconds from the mover's send to the partner's receipt
-    Latencies echoLatency;  // microseconds of the echo probes' round trips
+    // Microseconds from the mover's send until the partner's thread took the move in: with it,
+    // the time that thread spent on its other players before reading it.
+    Latencies moveLatency;
+    // Microseconds from the mover's send until the move reached the partner's socket (the
+    // kernel's receive stamp): the relay as a client of its own would see it.
+    Latencies moveArrival;
+    Latencies echoLatency;  // microseconds of the echo probes' round trips, as moveLatency
+    Latencies echoArrival;  // and until the echo reached the probe's socket, as moveArrival
 };
 
 // One simulated game client speaking the wire format: it connects, creates or joins a two-player
@@ -42,7 +48,9 @@ struct StepCounters {
 // from the call that sends it (what the socket does not take waits for room), and what arrives is
 // taken as whole frames from each read, so a move leaves when the game sends it and is seen when
 // it comes in, not after chains of completion handlers queued behind the other players of its
-// thread. The simulated traffic is then the server's load, not the tool's own.
+// thread. The simulated traffic is then the server's load, not the tool's own. The thread still
+// serves hundreds of players, so a move may wait in the socket while the thread sends or reads
+// for the others: each read also carries the kernel's time of arrival, and both times are kept.
 //
 // As an echo probe (connectEcho) it speaks to a plain WebSocket echo peer instead, from the same
 // I/O thread and at the same pace as the players: its round trips are the yardstick for the
@@ -73,7 +81,10 @@ class SimulatedPlayer : public std::enable_shared_from_this<SimulatedPlayer> {
 
   private:
     void onMessage(const trelline::wire::ServerMessage& message);
+    // Waits until something can be read, then receive()s it.
     void read();
+    // Reads until the socket is empty, taking the whole frames of each read; then read()s again.
+    void receive();
     // Handles the whole frames read so far, keeps the start of an incomplete one; false once
     // the stream is done with.
     bool takeFrames();
@@ -104,10 +115,14 @@ class SimulatedPlayer : public std::enable_shared_from_this<SimulatedPlayer> {
     bool echo_ = false;
     std::uint32_t maskState_;  // never 0: the masking keys of the frames we send (xorshift)
     Clock::rep echoSentAt_ = 0;
+    std::int64_t echoSentWall_ = 0;  // the same moment on the wall clock of the arrival stamps
+    std::int64_t arrivedAt_ = 0;     // the arrival stamp of the last read (wall clock), or 0
     std::int64_t keepBusyCounter_ = 0;
     std::atomic<int> nextMove_{0};
-    // When each of this player's moves was sent, for the partner to compute the relay time.
+    // When each of this player's moves was sent, for the partner to compute the relay time; on
+    // the steady clock and on the wall clock of the arrival stamps.
     std::vector<std::atomic<Clock::rep>> moveSentAt_;
+    std::vector<std::atomic<std::int64_t>> moveSentWall_;
 };
 
 }  // namespace load

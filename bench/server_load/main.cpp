@@ -5,6 +5,8 @@
 // 60 Hz and a move (code 1) once a second for a few seconds. It prints the messages per second
 // the server took in and handed out, the relay time of moves from sender to partner (p50, p99,
 // max), the server's CPU use (in all, and per relayed message) and its peak memory from /proc.
+// A relay time ends when the move reached the partner's socket (the kernel's arrival stamp); the
+// time until the partner's client thread took it in, busy with its other players, is given too.
 // Right before each step it measures two floors on the same machine: a plain WebSocket echo
 // round trip on loopback, back to back (hot: the least a relay over this transport can take on a
 // busy-looping pair), and one small send to a waiting loopback peer (the kernel's CPU cost of
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <numeric>
@@ -62,16 +65,18 @@ constexpr const char* kUsage =
     "passes --threads N; --server-cpu N runs it on CPU N only) and, per player count, pairs\n"
     "that many simulated players in two-player rooms; each sends a keep-busy event at 60 Hz\n"
     "and a move once a second for --seconds. One row per step: messages per second to the\n"
-    "server and relayed to clients, move relay time sender to partner (p50, p99, max, ms),\n"
-    "moves timed, server CPU (% of one core) and per relayed message (us), server peak RSS,\n"
-    "keep-busy events the clients held back (socket busy), the tool's own CPU, and the\n"
-    "floors: a plain WebSocket echo round trip on loopback, hot (back to back, right before the\n"
-    "step, p50 ms) and paced (during the step, one probe per client thread at the players'\n"
-    "pace, p50 and p99 ms), and the sending thread's CPU for one small send to a waiting\n"
-    "loopback peer (us, on CPU N with --server-cpu). The client threads default to half the\n"
-    "CPUs this tool may run on, or to those the server's threads leave when --server-threads\n"
-    "or --server-cpu says how many it has (2 to 8), so the simulated players do not crowd the\n"
-    "server off its cores. --keys prints each row as 'step key=value ...' instead.\n";
+    "server and relayed to clients, move relay time sender to partner (p50, p99, max, ms,\n"
+    "until the move reached the partner's socket by the kernel's arrival stamp; 'seen': until\n"
+    "the partner's client thread took it in), moves timed, server CPU (% of one core) and per\n"
+    "relayed message (us), server peak RSS, keep-busy events the clients held back (socket\n"
+    "busy), the tool's own CPU, and the floors: a plain WebSocket echo round trip on loopback,\n"
+    "hot (back to back, right before the step, p50 ms) and paced (during the step, one probe\n"
+    "per client thread at the players' pace, p50 and p99 ms, timed both ways), and the sending\n"
+    "thread's CPU for one small send to a waiting loopback peer (us, on CPU N with\n"
+    "--server-cpu). The client threads default to half the CPUs this tool may run on, or to\n"
+    "those the server's threads leave when --server-threads or --server-cpu says how many it\n"
+    "has (2 to 8), so the simulated players do not crowd the server off its cores. --keys\n"
+    "prints each row as 'step key=value ...' instead.\n";
 
 bool parseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
@@ -336,6 +341,11 @@ bool runStep(int playerCount, const Options& options, ServerChild& server,
     counters.measuring = false;
     probeCounters.measuring = false;
     Latencies& paced = probeCounters.echoLatency;
+    Latencies& pacedArrival = probeCounters.echoArrival;
+    // Arrival figures are missing (nan) only if the kernel gave no receive stamps.
+    auto arrivalMs = [](Latencies& l, double p) {
+        return l.count() > 0 ? ms(l.percentile(p)) : std::nan("");
+    };
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     const ProcessStats after = readProcessStats(server.pid());
     const ProcessStats toolAfter = readProcessStats(getpid());
@@ -349,28 +359,33 @@ bool runStep(int playerCount, const Options& options, ServerChild& server,
     if (options.keys) {
         std::printf(
             "step players=%d rooms=%d client_threads=%d sent_per_s=%.0f relayed_per_s=%.0f "
+            "move_arrival_p50_ms=%.3f move_arrival_p99_ms=%.3f move_arrival_max_ms=%.3f "
             "move_p50_ms=%.3f "
             "move_p99_ms=%.3f move_max_ms=%.3f moves=%zu server_cpu_percent=%.1f "
             "cpu_per_relayed_us=%.2f server_peak_mib=%.1f dropped=%llu tool_cpu_percent=%.0f "
-            "echo_p50_ms=%.4f echo_p99_ms=%.4f paced_echo_p50_ms=%.4f paced_echo_p99_ms=%.4f "
+            "echo_p50_ms=%.4f echo_p99_ms=%.4f paced_echo_arrival_p50_ms=%.4f "
+            "paced_echo_arrival_p99_ms=%.4f paced_echo_p50_ms=%.4f paced_echo_p99_ms=%.4f "
             "paced_echoes=%zu send_floor_us=%.2f\n",
             playerCount, pairs, options.clientThreads, static_cast<double>(counters.sent) / elapsed,
-            relayed / elapsed, ms(counters.moveLatency.percentile(0.5)),
-            ms(counters.moveLatency.percentile(0.99)), ms(counters.moveLatency.percentile(1.0)),
-            counters.moveLatency.count(), cpuPercent, perRelayed, peakMiB,
-            static_cast<unsigned long long>(counters.dropped.load()), toolPercent,
-            ms(echo.percentile(0.5)), ms(echo.percentile(0.99)), ms(paced.percentile(0.5)),
-            ms(paced.percentile(0.99)), paced.count(), sendFloor);
-    } else {
-        std::printf(
-            "%7d %6d %11.0f %11.0f %9.2f %9.2f %9.2f %8zu %9.0f%% %9.2f %9.1f MiB %8llu %9.0f%% "
-            "%9.3f %9.3f %9.3f %9.2f\n",
-            playerCount, pairs, static_cast<double>(counters.sent) / elapsed, relayed / elapsed,
+            relayed / elapsed, arrivalMs(counters.moveArrival, 0.5),
+            arrivalMs(counters.moveArrival, 0.99), arrivalMs(counters.moveArrival, 1.0),
             ms(counters.moveLatency.percentile(0.5)), ms(counters.moveLatency.percentile(0.99)),
             ms(counters.moveLatency.percentile(1.0)), counters.moveLatency.count(), cpuPercent,
             perRelayed, peakMiB, static_cast<unsigned long long>(counters.dropped.load()),
-            toolPercent, ms(echo.percentile(0.5)), ms(paced.percentile(0.5)),
-            ms(paced.percentile(0.99)), sendFloor);
+            toolPercent, ms(echo.percentile(0.5)), ms(echo.percentile(0.99)),
+            arrivalMs(pacedArrival, 0.5), arrivalMs(pacedArrival, 0.99), ms(paced.percentile(0.5)),
+            ms(paced.percentile(0.99)), paced.count(), sendFloor);
+    } else {
+        std::printf(
+            "%7d %6d %11.0f %11.0f %9.2f %9.2f %9.2f %9.2f %9.2f %8zu %9.0f%% %9.2f %9.1f MiB "
+            "%8llu %9.0f%% %9.3f %9.3f %9.3f %9.3f %9.2f\n",
+            playerCount, pairs, static_cast<double>(counters.sent) / elapsed, relayed / elapsed,
+            arrivalMs(counters.moveArrival, 0.5), arrivalMs(counters.moveArrival, 0.99),
+            arrivalMs(counters.moveArrival, 1.0), ms(counters.moveLatency.percentile(0.5)),
+            ms(counters.moveLatency.percentile(0.99)), counters.moveLatency.count(), cpuPercent,
+            perRelayed, peakMiB, static_cast<unsigned long long>(counters.dropped.load()),
+            toolPercent, ms(echo.percentile(0.5)), arrivalMs(pacedArrival, 0.5),
+            arrivalMs(pacedArrival, 0.99), ms(paced.percentile(0.99)), sendFloor);
     }
     std::fflush(stdout);
 
@@ -438,14 +453,20 @@ int main(int argc, char** argv) {
             "the step (p50);\n"
             "paced echo = the same round trip during the step, one probe per client thread at the "
             "players' pace, to a plain echo peer (p50, p99);\n"
-            "send = thread CPU of one small send to a waiting loopback peer, before the step\n");
-        std::printf("%7s %6s %11s %11s %9s %9s %9s %8s %10s %9s %13s %8s %10s %9s %9s %9s %9s\n",
-                    "players", "rooms", "sent/s", "relayed/s", "move p50", "move p99", "move max",
-                    "moves", "server CPU", "CPU/relay", "server peak", "dropped", "tool CPU",
-                    "hot echo", "paced p50", "paced p99", "send");
-        std::printf("%7s %6s %11s %11s %9s %9s %9s %8s %10s %9s %13s %8s %10s %9s %9s %9s %9s\n",
-                    "", "", "(to server)", "(to clients)", "ms", "ms", "ms", "", "(1 core)", "us",
-                    "RSS", "(client)", "(1 core)", "p50 ms", "echo ms", "echo ms", "us");
+            "send = thread CPU of one small send to a waiting loopback peer, before the step;\n"
+            "move and paced echo times end at the kernel's arrival stamp on the receiving socket; "
+            "'seen' ones where the client thread took them in\n");
+        std::printf(
+            "%7s %6s %11s %11s %9s %9s %9s %9s %9s %8s %10s %9s %13s %8s %10s %9s %9s %9s %9s "
+            "%9s\n",
+            "players", "rooms", "sent/s", "relayed/s", "move p50", "move p99", "move max",
+            "seen p50", "seen p99", "moves", "server CPU", "CPU/relay", "server peak", "dropped",
+            "tool CPU", "hot echo", "paced p50", "paced p99", "seen p99", "send");
+        std::printf(
+            "%7s %6s %11s %11s %9s %9s %9s %9s %9s %8s %10s %9s %13s %8s %10s %9s %9s %9s %9s "
+            "%9s\n",
+            "", "", "(to server)", "(to clients)", "ms", "ms", "ms", "ms", "ms", "", "(1 core)",
+            "us", "RSS", "(client)", "(1 core)", "p50 ms", "echo ms", "echo ms", "echo ms", "us");
     }
     bool ok = true;
     for (int n : options.playerCounts) ok = runStep(n, options, server, appId) && ok;
