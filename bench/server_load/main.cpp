@@ -342,7 +342,8 @@ bool runStep(int playerCount, const Options& options, ServerChild& server,
     probeCounters.measuring = false;
     Latencies& paced = probeCounters.echoLatency;
     Latencies& pacedArrival = probeCounters.echoArrival;
-    // Arrival figures are missing (nan) only if the kernel gave no receive stamps.
+    // Arrival figures are missing (nan) only if the kernel gave no receive stamps at all;
+    // moves_stamped says how many moves carried one.
     auto arrivalMs = [](Latencies& l, double p) {
         return l.count() > 0 ? ms(l.percentile(p)) : std::nan("");
     };
@@ -361,7 +362,7 @@ bool runStep(int playerCount, const Options& options, ServerChild& server,
             "step players=%d rooms=%d client_threads=%d sent_per_s=%.0f relayed_per_s=%.0f "
             "move_arrival_p50_ms=%.3f move_arrival_p99_ms=%.3f move_arrival_max_ms=%.3f "
             "move_p50_ms=%.3f "
-            "move_p99_ms=%.3f move_max_ms=%.3f moves=%zu server_cpu_percent=%.1f "
+            "move_p99_ms=%.3f move_max_ms=%.3f moves=%zu moves_stamped=%zu server_cpu_percent=%.1f "
             "cpu_per_relayed_us=%.2f server_peak_mib=%.1f dropped=%llu tool_cpu_percent=%.0f "
             "echo_p50_ms=%.4f echo_p99_ms=%.4f paced_echo_arrival_p50_ms=%.4f "
             "paced_echo_arrival_p99_ms=%.4f paced_echo_p50_ms=%.4f paced_echo_p99_ms=%.4f "
@@ -370,11 +371,12 @@ bool runStep(int playerCount, const Options& options, ServerChild& server,
             relayed / elapsed, arrivalMs(counters.moveArrival, 0.5),
             arrivalMs(counters.moveArrival, 0.99), arrivalMs(counters.moveArrival, 1.0),
             ms(counters.moveLatency.percentile(0.5)), ms(counters.moveLatency.percentile(0.99)),
-            ms(counters.moveLatency.percentile(1.0)), counters.moveLatency.count(), cpuPercent,
-            perRelayed, peakMiB, static_cast<unsigned long long>(counters.dropped.load()),
-            toolPercent, ms(echo.percentile(0.5)), ms(echo.percentile(0.99)),
-            arrivalMs(pacedArrival, 0.5), arrivalMs(pacedArrival, 0.99), ms(paced.percentile(0.5)),
-            ms(paced.percentile(0.99)), paced.count(), sendFloor);
+            ms(counters.moveLatency.percentile(1.0)), counters.moveLatency.count(),
+            counters.moveArrival.count(), cpuPercent, perRelayed, peakMiB,
+            static_cast<unsigned long long>(counters.dropped.load()), toolPercent,
+            ms(echo.percentile(0.5)), ms(echo.percentile(0.99)), arrivalMs(pacedArrival, 0.5),
+            arrivalMs(pacedArrival, 0.99), ms(paced.percentile(0.5)), ms(paced.percentile(0.99)),
+            paced.count(), sendFloor);
     } else {
         std::printf(
             "%7d %6d %11.0f %11.0f %9.2f %9.2f %9.2f %9.2f %9.2f %8zu %9.0f%% %9.2f %9.1f MiB "

@@ -48,6 +48,19 @@ class LoopbackPair : public ::testing::Test {
         if (out >= 0) close(out);
     }
 
+    // Asks for stamps on `in` and waits until they come. The kernel switches its receive stamps
+    // on for the whole system in deferred work, so right after the first socket asks, packets
+    // may still come unstamped.
+    void enableStamps() {
+        ASSERT_TRUE(load::enableArrivalStamps(in));
+        for (int tries = 0; tries < 1000; ++tries) {
+            sendTimed("x");
+            std::this_thread::sleep_for(1ms);
+            if (load::receiveStamped(in, buffer).arrivedNs != 0) return;
+        }
+        FAIL() << "no receive stamps after a second";
+    }
+
     // Sends `bytes` and returns the wall-clock times just before and just after.
     std::pair<std::int64_t, std::int64_t> sendTimed(std::string_view bytes) const {
         const std::int64_t before = load::wallNowNs();
@@ -62,7 +75,7 @@ class LoopbackPair : public ::testing::Test {
 };
 
 TEST_F(LoopbackPair, AStampIsWhenTheBytesCameNotWhenTheyWereRead) {
-    ASSERT_TRUE(load::enableArrivalStamps(in));
+    enableStamps();
     const auto [before, after] = sendTimed("move");
     std::this_thread::sleep_for(30ms);  // a reader busy with other players
     const std::int64_t readAt = load::wallNowNs();
@@ -75,7 +88,7 @@ TEST_F(LoopbackPair, AStampIsWhenTheBytesCameNotWhenTheyWereRead) {
 }
 
 TEST_F(LoopbackPair, AReadOfSeveralSegmentsReportsTheLast) {
-    ASSERT_TRUE(load::enableArrivalStamps(in));
+    enableStamps();
     sendTimed("first");
     std::this_thread::sleep_for(10ms);
     const auto [before, after] = sendTimed("second");
@@ -95,7 +108,7 @@ TEST_F(LoopbackPair, WithoutStampsTheBytesStillCome) {
 }
 
 TEST_F(LoopbackPair, NothingToReadAndTheEndOfTheStreamAreToldApart) {
-    ASSERT_TRUE(load::enableArrivalStamps(in));
+    enableStamps();
     const load::Received nothing = load::receiveStamped(in, buffer);
     EXPECT_EQ(nothing.bytes, -1);
     EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
