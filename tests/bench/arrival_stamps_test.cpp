@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ArrivalStamps.h"
