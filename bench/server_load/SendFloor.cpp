@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "ArrivalStamps.h"
+
 namespace load {
 
 namespace {
@@ -41,6 +43,9 @@ std::pair<int, int> loopbackPair(int listener, const sockaddr_in& address) {
     const int one = 1;
     setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // As the simulated players' sockets do, so the kernel stamps these packets as it stamps the
+    // relays the floor stands beside.
+    enableArrivalStamps(client);
     return {server, client};
 }
 
