@@ -37,8 +37,11 @@ Received receiveStamped(int fd, std::span<std::uint8_t> into) {
     Received received{::recvmsg(fd, &message, MSG_DONTWAIT), 0};
     if (received.bytes <= 0) return received;
     for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SO_TIMESTAMPING) continue;
         timespec stamps[3];  // software, (legacy), hardware: only the first is asked for
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SO_TIMESTAMPING ||
+            c->cmsg_len < CMSG_LEN(sizeof stamps)) {
+            continue;
+        }
         std::memcpy(stamps, CMSG_DATA(c), sizeof stamps);
         received.arrivedNs = nanoseconds(stamps[0]);
     }
